@@ -16,7 +16,7 @@ trap 'rm -f "$svg"' EXIT
 {
   echo "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='$width' height='$height'>"
   echo "<defs><pattern id='chk' width='20' height='20' patternUnits='userSpaceOnUse'>"
-  echo "<rect width='20' height='20' fill='#ffffff'/><rect width='10' height='10' fill='#e4e4ec'/><rect x='10' y='10' width='10' height='10' fill='#e4e4ec'/></pattern></defs>"
+  echo "<rect width='20' height='20' fill='#d3d6e0'/><rect width='10' height='10' fill='#bcc1cf'/><rect x='10' y='10' width='10' height='10' fill='#bcc1cf'/></pattern></defs>"
   echo "<rect width='100%' height='100%' fill='#f6f3ee'/>"
   i=0
   while read -r name w h; do
@@ -24,7 +24,7 @@ trap 'rm -f "$svg"' EXIT
     col=$(( i % cols )) row=$(( i / cols ))
     x0=$(( col * cell_w + 15 )) y0=$(( row * cell_h + 15 ))
     # Fit inside box x box, keeping proportions.
-    read -r dw dh < <(awk -v w="$w" -v h="$h" -v b="$box" 'BEGIN { s = b / (w > h ? w : h); if (s > 1) s = 1; printf "%d %d\n", w * s, h * s }')
+    read -r dw dh < <(awk -v w="$w" -v h="$h" -v b="$box" 'BEGIN { s = b / (w > h ? w : h); if (s > 3) s = 3; printf "%d %d\n", w * s, h * s }')
     ix=$(( x0 + (box - dw) / 2 )) iy=$(( y0 + (box - dh) / 2 ))
     echo "<rect x='$x0' y='$y0' width='$box' height='$box' fill='url(#chk)' stroke='#c9c2d6'/>"
     if [ -f "$assets/$name" ]; then
