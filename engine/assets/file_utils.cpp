@@ -1,0 +1,50 @@
+#include "engine/assets/file_utils.h"
+
+#include <fstream>
+
+#include "engine/base/log.h"
+
+namespace engine {
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+void FileUtils::setAssetRoot(std::filesystem::path root) { root_ = std::move(root); }
+
+bool FileUtils::isSafeAssetName(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    const std::filesystem::path p(name);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+    for (const auto& part : p) {
+        if (part == "..") return false;
+    }
+    return name.find('\\') == std::string::npos;
+}
+
+std::optional<std::filesystem::path> FileUtils::resolve(const std::string& name) const {
+    if (!isSafeAssetName(name)) {
+        warnOnce("unsafe:" + name, "refusing asset name outside the asset folder: \"" + name + "\"");
+        return std::nullopt;
+    }
+    return root_ / name;
+}
+
+bool FileUtils::exists(const std::string& name) const {
+    auto path = resolve(name);
+    std::error_code ec;
+    return path && std::filesystem::is_regular_file(*path, ec);
+}
+
+std::optional<std::vector<std::uint8_t>> FileUtils::readFile(const std::string& name) const {
+    auto path = resolve(name);
+    if (!path) return std::nullopt;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return data;
+}
+
+}  // namespace engine

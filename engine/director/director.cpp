@@ -1,0 +1,142 @@
+#include "engine/director/director.h"
+
+#include <algorithm>
+
+#include "engine/render/renderer.h"
+#include "engine/scene/scene.h"
+#include "engine/services/audio.h"
+#include "engine/services/key_value_store.h"
+#include "engine/services/platform_services.h"
+
+namespace engine {
+namespace {
+Director* gDirector = nullptr;
+}
+
+Director* Director::getInstance() {
+    if (!gDirector) gDirector = new Director();
+    return gDirector;
+}
+
+Director* Director::getInstanceIfExists() { return gDirector; }
+
+void Director::destroyInstance() {
+    delete gDirector;
+    gDirector = nullptr;
+}
+
+Director::Director()
+    : textureCache_(std::make_unique<TextureCache>()),
+      defaultRenderer_(std::make_unique<CountingRenderer>()),
+      defaultAudio_(std::make_unique<SilentAudio>()),
+      defaultStore_(std::make_unique<KeyValueStore>()),
+      defaultPlatform_(std::make_unique<NullPlatformServices>()),
+      renderer_(defaultRenderer_.get()),
+      audio_(defaultAudio_.get()),
+      store_(defaultStore_.get()),
+      platform_(defaultPlatform_.get()) {}
+
+Director::~Director() {
+    // Nodes reach back into the director while they die, so the director
+    // must still exist (gDirector stays set) until the last one is gone.
+    if (running_) {
+        running_->onExit();
+        running_->cleanup();
+        detached_.push_back(running_);
+        running_.reset();
+    }
+    releaseDetachedScenes();
+    for (int i = 0; i < 8 && AutoreleasePool::current().size() > 0; ++i) {
+        AutoreleasePool::current().drain();
+    }
+    dispatcher_.removeAllEventListeners();
+    view_.reset();
+    AutoreleasePool::current().drain();
+}
+
+void Director::setOpenGLView(GLView* view) { view_ = view; }
+
+void Director::setAnimationInterval(double seconds) {
+    if (seconds > 0) interval_ = seconds;
+}
+
+Size Director::getWinSize() const {
+    return view_ ? view_->getDesignResolutionSize() : Size{768, 1024};
+}
+
+Vec2 Director::convertToGL(Vec2 viewPoint) const {
+    return view_ ? view_->convertToGL(viewPoint) : viewPoint;
+}
+
+Vec2 Director::convertToUI(Vec2 glPoint) const {
+    return view_ ? view_->convertToView(glPoint) : glPoint;
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (running_) {
+        replaceScene(scene);
+        return;
+    }
+    if (!scene) return;
+    running_ = scene;
+    scene->onEnter();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene || scene == running_.get()) return;
+    RefPtr<Scene> next(scene);
+    if (running_) {
+        // Stop the old scene at once; free it when the frame is over, as
+        // the caller may be one of its own callbacks.
+        running_->onExit();
+        running_->cleanup();
+        detached_.push_back(running_);
+    }
+    running_ = next;
+    running_->onEnter();
+}
+
+void Director::end() {
+    ended_ = true;
+    if (view_) view_->end();
+}
+
+void Director::releaseDetachedScenes() {
+    while (!detached_.empty()) {
+        std::vector<RefPtr<Scene>> batch;
+        batch.swap(detached_);
+        batch.clear();
+    }
+}
+
+void Director::step(float dt) {
+    if (!animating_ || ended_) return;
+    ++frames_;
+    actionManager_.update(dt);
+    scheduler_.update(dt);
+    if (running_ && renderer_) {
+        renderer_->beginFrame(getWinSize());
+        running_->visit(*renderer_, AffineTransform::identity(), 255);
+        renderer_->endFrame();
+        if (view_) view_->swapBuffers();
+    }
+    releaseDetachedScenes();
+    AutoreleasePool::current().drain();
+}
+
+void Director::mainLoop() {
+    double dt = interval_;
+    if (clock_) {
+        const double now = clock_->now();
+        if (lastTime_ >= 0) dt = std::clamp(now - lastTime_, 0.0, 0.25);
+        lastTime_ = now;
+    }
+    step(static_cast<float>(dt));
+}
+
+void Director::setRenderer(Renderer* r) { renderer_ = r ? r : defaultRenderer_.get(); }
+void Director::setAudio(AudioEngine* a) { audio_ = a ? a : defaultAudio_.get(); }
+void Director::setKeyValueStore(KeyValueStore* s) { store_ = s ? s : defaultStore_.get(); }
+void Director::setPlatformServices(PlatformServices* p) { platform_ = p ? p : defaultPlatform_.get(); }
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+// The director owns the frame: it holds the running scene and advances the
+// scheduler and the actions once per frame, then has the scene drawn.
+//
+// It never loops by itself: whoever hosts the game (the desktop window, the
+// headless runtime, later a browser's animation frame) calls step(dt) or
+// mainLoop() once per frame. Replacing the scene is safe from inside any
+// callback: the old scene stops at once (nothing of it runs again) and is
+// released when the frame ends.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/actions/action_manager.h"
+#include "engine/assets/texture.h"
+#include "engine/base/ref.h"
+#include "engine/base/types.h"
+#include "engine/director/frame_clock.h"
+#include "engine/director/gl_view.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/scheduler/scheduler.h"
+
+namespace engine {
+
+class AudioEngine;
+class KeyValueStore;
+class PlatformServices;
+class Renderer;
+class Scene;
+
+class Director {
+public:
+    static Director* getInstance();
+    static Director* getInstanceIfExists();
+    // Tears everything down: scene, pending objects, services it owns.
+    static void destroyInstance();
+
+    // --- view and frame ---------------------------------------------------
+    void setOpenGLView(GLView* view);
+    GLView* getOpenGLView() const { return view_.get(); }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const { return interval_; }
+    // The design size (768 × 1024 in this game), whatever the window is.
+    Size getWinSize() const;
+    Vec2 convertToGL(Vec2 viewPoint) const;
+    Vec2 convertToUI(Vec2 glPoint) const;
+
+    // --- scenes -------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_.get(); }
+    void end();
+    bool isEnded() const { return ended_; }
+
+    // --- animation ----------------------------------------------------------
+    // Stopped: frames neither advance the game nor draw.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+
+    // One frame with a given dt.
+    void step(float dt);
+    // One frame timed by the clock (dt clamped to a quarter second, so a
+    // stall does not fling every animation to its end).
+    void mainLoop();
+    void setClock(FrameClock* clock) { clock_ = clock; }
+    std::uint64_t getTotalFrames() const { return frames_; }
+
+    // --- subsystems ---------------------------------------------------------
+    Scheduler* getScheduler() { return &scheduler_; }
+    ActionManager* getActionManager() { return &actionManager_; }
+    EventDispatcher* getEventDispatcher() { return &dispatcher_; }
+    TextureCache* getTextureCache() { return textureCache_.get(); }
+
+    // Services are owned by the host; the director only points at them. Each
+    // has a harmless default until the host installs its own.
+    void setRenderer(Renderer* renderer);
+    Renderer* getRenderer() const { return renderer_; }
+    void setAudio(AudioEngine* audio);
+    AudioEngine* getAudio() const { return audio_; }
+    void setKeyValueStore(KeyValueStore* store);
+    KeyValueStore* getKeyValueStore() const { return store_; }
+    void setPlatformServices(PlatformServices* services);
+    PlatformServices* getPlatformServices() const { return platform_; }
+
+    // Seeds for particle systems, so runs are reproducible.
+    std::uint32_t nextRandomSeed() { return seed_ = seed_ * 1664525u + 1013904223u; }
+
+private:
+    Director();
+    ~Director();
+    void releaseDetachedScenes();
+
+    RefPtr<GLView> view_;
+    RefPtr<Scene> running_;
+    std::vector<RefPtr<Scene>> detached_;
+    Scheduler scheduler_;
+    ActionManager actionManager_;
+    EventDispatcher dispatcher_;
+    std::unique_ptr<TextureCache> textureCache_;
+
+    std::unique_ptr<Renderer> defaultRenderer_;
+    std::unique_ptr<AudioEngine> defaultAudio_;
+    std::unique_ptr<KeyValueStore> defaultStore_;
+    std::unique_ptr<PlatformServices> defaultPlatform_;
+    Renderer* renderer_;
+    AudioEngine* audio_;
+    KeyValueStore* store_;
+    PlatformServices* platform_;
+
+    FrameClock* clock_ = nullptr;
+    double lastTime_ = -1;
+    double interval_ = 1.0 / 60;
+    bool displayStats_ = false;
+    bool animating_ = true;
+    bool ended_ = false;
+    std::uint64_t frames_ = 0;
+    std::uint32_t seed_ = 12345;
+};
+
+}  // namespace engine

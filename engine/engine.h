@@ -1,0 +1,20 @@
+// One include for game code: the whole public surface of the engine layer.
+#pragma once
+
+#include "engine/actions/action.h"
+#include "engine/base/log.h"
+#include "engine/base/ref.h"
+#include "engine/base/types.h"
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+#include "engine/director/gl_view.h"
+#include "engine/events/event.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/scene/label.h"
+#include "engine/scene/node.h"
+#include "engine/scene/particle_system.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "engine/services/audio.h"
+#include "engine/services/key_value_store.h"
+#include "engine/services/platform_services.h"

@@ -1,0 +1,76 @@
+// The seam between the scene graph and whatever draws it.
+//
+// Nodes submit textured quads in design-space (world) coordinates with a
+// premultiplied colour; a backend batches and draws them (the desktop GLES2
+// renderer) or ignores them (headless). Nothing above this header knows GL.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/base/types.h"
+
+namespace engine {
+
+class Texture;
+
+enum class BlendMode : std::uint8_t {
+    Premultiplied,  // src = ONE, dst = ONE_MINUS_SRC_ALPHA
+    Additive,       // src = ONE, dst = ONE (glows)
+};
+
+struct QuadVertex {
+    float x, y;   // design units
+    float u, v;   // 0..1 in the texture, v = 0 at the image's top row
+    std::uint32_t rgba;  // premultiplied colour, bytes r, g, b, a in memory order
+};
+
+// Corners in the order bottom-left, bottom-right, top-left, top-right.
+struct Quad {
+    QuadVertex v[4];
+};
+
+inline std::uint32_t packPremultiplied(Color3B c, std::uint8_t opacity) {
+    const auto mul = [opacity](std::uint8_t ch) {
+        return static_cast<std::uint32_t>((ch * opacity + 127) / 255);
+    };
+    return mul(c.r) | (mul(c.g) << 8) | (mul(c.b) << 16) | (static_cast<std::uint32_t>(opacity) << 24);
+}
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void beginFrame(Size designSize) = 0;
+    // Quads of one texture and blend mode; consecutive calls with the same
+    // texture page and blend may be merged into one draw.
+    virtual void drawQuads(Texture& texture, BlendMode blend, const Quad* quads,
+                           std::size_t count) = 0;
+    virtual void endFrame() = 0;
+    // The texture is going away; drop any GPU copy of it.
+    virtual void releaseTexture(Texture& texture) { (void)texture; }
+};
+
+// Draws nothing; counts what it was given (headless runs and tests).
+class CountingRenderer final : public Renderer {
+public:
+    void beginFrame(Size) override {
+        quadsLastFrame_ = quadsThisFrame_ = 0;
+        callsThisFrame_ = 0;
+    }
+    void drawQuads(Texture&, BlendMode, const Quad*, std::size_t count) override {
+        quadsThisFrame_ += count;
+        ++callsThisFrame_;
+    }
+    void endFrame() override {
+        quadsLastFrame_ = quadsThisFrame_;
+        callsLastFrame_ = callsThisFrame_;
+    }
+    std::size_t quadsLastFrame() const { return quadsLastFrame_; }
+    std::size_t submissionsLastFrame() const { return callsLastFrame_; }
+
+private:
+    std::size_t quadsThisFrame_ = 0, quadsLastFrame_ = 0;
+    std::size_t callsThisFrame_ = 0, callsLastFrame_ = 0;
+};
+
+}  // namespace engine

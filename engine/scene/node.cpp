@@ -1,0 +1,262 @@
+#include "engine/scene/node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actions/action.h"
+#include "engine/actions/action_manager.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/render/renderer.h"
+#include "engine/scheduler/scheduler.h"
+
+namespace engine {
+namespace {
+std::uint64_t gGraphRevision = 1;
+std::uint64_t gArrival = 0;
+}  // namespace
+
+std::uint64_t Node::graphRevision() { return gGraphRevision; }
+
+Node::Node() = default;
+
+Node::~Node() {
+    for (auto& child : children_) child->parent_ = nullptr;
+    if (Director* d = Director::getInstanceIfExists()) {
+        d->getActionManager()->removeAllActionsFromTarget(this);
+        d->getScheduler()->unscheduleAllForTarget(this);
+        d->getEventDispatcher()->removeEventListenersForTarget(this);
+    }
+    ++gGraphRevision;
+}
+
+Node* Node::create() {
+    auto* n = new Node();
+    n->autorelease();
+    return n;
+}
+
+// --- transform ---------------------------------------------------------------
+
+void Node::setPosition(Vec2 p) {
+    position_ = p;
+    markTransformDirty();
+}
+void Node::setAnchorPoint(Vec2 a) {
+    anchor_ = a;
+    markTransformDirty();
+}
+void Node::setScale(float s) { setScale(s, s); }
+void Node::setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+    markTransformDirty();
+}
+void Node::setScaleX(float sx) { setScale(sx, scaleY_); }
+void Node::setScaleY(float sy) { setScale(scaleX_, sy); }
+void Node::setRotation(float deg) {
+    rotation_ = deg;
+    markTransformDirty();
+}
+void Node::setContentSize(Size s) {
+    contentSize_ = s;
+    markTransformDirty();
+}
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    ignoreAnchorForPosition_ = ignore;
+    markTransformDirty();
+}
+
+AffineTransform Node::getNodeToParentTransform() const {
+    if (!transformDirty_) return transform_;
+    const Vec2 anchorPts{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+    Vec2 pos = position_;
+    if (ignoreAnchorForPosition_) pos = pos + anchorPts;
+    // Positive rotation turns clockwise on screen.
+    const double rad = -static_cast<double>(rotation_) * 3.14159265358979323846 / 180.0;
+    const auto c = static_cast<float>(std::cos(rad));
+    const auto s = static_cast<float>(std::sin(rad));
+    AffineTransform t;
+    t.a = c * scaleX_;
+    t.b = s * scaleX_;
+    t.c = -s * scaleY_;
+    t.d = c * scaleY_;
+    t.tx = pos.x - (t.a * anchorPts.x + t.c * anchorPts.y);
+    t.ty = pos.y - (t.b * anchorPts.x + t.d * anchorPts.y);
+    transform_ = t;
+    transformDirty_ = false;
+    return t;
+}
+
+AffineTransform Node::getNodeToWorldTransform() const {
+    AffineTransform t = getNodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+
+Rect Node::getBoundingBox() const {
+    return getNodeToParentTransform().apply(Rect{0, 0, contentSize_.width, contentSize_.height});
+}
+
+Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+
+// --- tree --------------------------------------------------------------------
+
+void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0, child ? child->tag_ : -1); }
+void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->tag_ : -1); }
+
+void Node::addChild(Node* child, int z, int tag) {
+    if (!child || child == this) return;
+    if (child->parent_) {
+        logWarning("node already has a parent; not added twice");
+        return;
+    }
+    children_.emplace_back(child);
+    child->parent_ = this;
+    child->localZOrder_ = z;
+    child->tag_ = tag;
+    child->orderOfArrival_ = ++gArrival;
+    childrenSorted_ = false;
+    ++gGraphRevision;
+    if (running_) child->onEnter();
+}
+
+void Node::detachChild(std::size_t index, bool doCleanup) {
+    RefPtr<Node> child = children_[index];
+    if (child->running_) child->onExit();
+    if (doCleanup) child->cleanup();
+    child->parent_ = nullptr;
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    ++gGraphRevision;
+}
+
+void Node::removeChild(Node* child, bool doCleanup) {
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (children_[i].get() == child) {
+            detachChild(i, doCleanup);
+            return;
+        }
+    }
+}
+
+void Node::removeFromParent() {
+    if (parent_) parent_->removeChild(this, true);
+}
+
+void Node::removeAllChildren() {
+    while (!children_.empty()) detachChild(children_.size() - 1, true);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (const auto& c : children_) {
+        if (c->tag_ == tag) return c.get();
+    }
+    return nullptr;
+}
+
+void Node::setLocalZOrder(int z) {
+    if (z == localZOrder_) return;
+    localZOrder_ = z;
+    if (parent_) parent_->childrenSorted_ = false;
+    ++gGraphRevision;
+}
+
+void Node::sortChildren() {
+    if (childrenSorted_) return;
+    std::stable_sort(children_.begin(), children_.end(), [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
+        if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
+        return a->orderOfArrival_ < b->orderOfArrival_;
+    });
+    childrenSorted_ = true;
+}
+
+// --- actions -----------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+    Director::getInstance()->getActionManager()->addAction(action, this);
+    return action;
+}
+void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
+void Node::stopAction(Action* action) { Director::getInstance()->getActionManager()->removeAction(action, this); }
+std::size_t Node::getNumberOfRunningActions() const {
+    return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
+}
+
+// --- scheduling --------------------------------------------------------------
+
+void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+    Director::getInstance()->getScheduler()->scheduleOnce(this, key, std::move(callback), delay);
+}
+void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
+    Director::getInstance()->getScheduler()->schedule(this, key, std::move(callback), interval, -1, interval);
+}
+void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(this, key); }
+bool Node::isScheduled(const std::string& key) const {
+    return Director::getInstance()->getScheduler()->isScheduled(this, key);
+}
+void Node::unscheduleAllCallbacks() {
+    Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+    hasUpdate_ = false;
+}
+void Node::scheduleUpdate() {
+    hasUpdate_ = true;
+    Director::getInstance()->getScheduler()->scheduleUpdate(this, [this](float dt) { update(dt); });
+}
+void Node::unscheduleUpdate() {
+    hasUpdate_ = false;
+    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+}
+void Node::update(float) {}
+
+// --- lifecycle ---------------------------------------------------------------
+
+void Node::onEnter() {
+    running_ = true;
+    // Children may be added while entering; index, don't iterate.
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        RefPtr<Node> c = children_[i];
+        if (!c->running_) c->onEnter();
+    }
+}
+
+void Node::onExit() {
+    running_ = false;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        RefPtr<Node> c = children_[i];
+        if (c->running_) c->onExit();
+    }
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        RefPtr<Node> c = children_[i];
+        c->cleanup();
+    }
+}
+
+// --- drawing -----------------------------------------------------------------
+
+void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::uint8_t inherited) {
+    if (!visible_) return;
+    sortChildren();
+    const AffineTransform world = parentToWorld * getNodeToParentTransform();
+    const auto shown = static_cast<std::uint8_t>((opacity_ * inherited + 127) / 255);
+    const std::uint8_t toChildren = cascadeOpacity_ ? shown : 255;
+    std::size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
+        children_[i]->visit(renderer, world, toChildren);
+    }
+    draw(renderer, world, shown);
+    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, toChildren);
+}
+
+void Node::draw(Renderer&, const AffineTransform&, std::uint8_t) {}
+
+}  // namespace engine

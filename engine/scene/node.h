@@ -1,0 +1,182 @@
+// Node: the element of the scene graph.
+//
+// A node has a transform (position, anchor point, scale, rotation), a
+// content size, visibility, opacity and colour, a z-order, a tag, children it
+// owns by reference, and it can run actions and scheduled callbacks. Actions,
+// timers and listeners of a node only run while the node is part of the
+// running scene; when the node leaves the tree (or its scene is replaced)
+// they are cleaned up, so nothing aimed at a released node can ever run.
+//
+// Not here: drawing (the Renderer draws what visit() submits) and input
+// routing (EventDispatcher).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/ref.h"
+#include "engine/base/types.h"
+
+namespace engine {
+
+class Action;
+class ActionManager;
+class Renderer;
+class Scheduler;
+class EventDispatcher;
+
+class Node : public Ref {
+public:
+    static Node* create();
+
+    // Class name of the concrete node, e.g. "Main_screen"; used by tools and
+    // tests to tell which screen is running.
+    virtual const char* typeName() const { return "Node"; }
+    virtual bool init() { return true; }
+
+    // --- transform -------------------------------------------------------
+    void setPosition(Vec2 position);
+    void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
+    Vec2 getPosition() const { return position_; }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+    void setAnchorPoint(Vec2 anchor);
+    Vec2 getAnchorPoint() const { return anchor_; }
+    void setScale(float scale);
+    void setScale(float scaleX, float scaleY);
+    void setScaleX(float scaleX);
+    void setScaleY(float scaleY);
+    float getScale() const { return scaleX_; }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    void setRotation(float degrees);
+    float getRotation() const { return rotation_; }
+    void setContentSize(Size size);
+    Size getContentSize() const { return contentSize_; }
+    // Layers place their bottom-left corner at their position but still
+    // scale and rotate about their anchor point.
+    void setIgnoreAnchorPointForPosition(bool ignore);
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
+
+    // --- appearance ------------------------------------------------------
+    void setVisible(bool visible) { visible_ = visible; }
+    bool isVisible() const { return visible_; }
+    // Read back exactly as set: game code keeps object state in it.
+    virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+    std::uint8_t getOpacity() const { return opacity_; }
+    // When on, children are drawn with this node's opacity multiplied in.
+    void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
+    virtual void setColor(Color3B color) { color_ = color; }
+    Color3B getColor() const { return color_; }
+
+    // --- tree ------------------------------------------------------------
+    void addChild(Node* child);
+    void addChild(Node* child, int localZOrder);
+    void addChild(Node* child, int localZOrder, int tag);
+    // Removes and, with cleanup, stops the child's actions, timers and
+    // listeners. The child is released; it dies if nobody else holds it.
+    void removeChild(Node* child, bool cleanup = true);
+    void removeFromParent();
+    void removeAllChildren();
+    Node* getParent() const { return parent_; }
+    const std::vector<RefPtr<Node>>& getChildren() const { return children_; }
+    std::size_t getChildrenCount() const { return children_.size(); }
+    Node* getChildByTag(int tag) const;
+    void setLocalZOrder(int z);
+    int getLocalZOrder() const { return localZOrder_; }
+    std::uint64_t getOrderOfArrival() const { return orderOfArrival_; }
+    void setTag(int tag) { tag_ = tag; }
+    int getTag() const { return tag_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& getName() const { return name_; }
+    // Children in drawing order: by z-order, creation order among equals.
+    void sortChildren();
+
+    // --- geometry --------------------------------------------------------
+    AffineTransform getNodeToParentTransform() const;
+    AffineTransform getNodeToWorldTransform() const;
+    AffineTransform getWorldToNodeTransform() const;
+    // The content rectangle in the parent's coordinates.
+    Rect getBoundingBox() const;
+    Vec2 convertToNodeSpace(Vec2 worldPoint) const;
+    Vec2 convertToWorldSpace(Vec2 nodePoint) const;
+
+    // --- actions ---------------------------------------------------------
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    std::size_t getNumberOfRunningActions() const;
+
+    // --- scheduling ------------------------------------------------------
+    // Calls `callback` once after `delay` seconds of running time (0 = next
+    // tick). Scheduling a key that is pending replaces it.
+    void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
+    void schedule(std::function<void(float)> callback, float interval, const std::string& key);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
+    void unscheduleAllCallbacks();
+    // Calls update(dt) every frame.
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    virtual void update(float dt);
+
+    // --- lifecycle -------------------------------------------------------
+    virtual void onEnter();
+    virtual void onExit();
+    // Stops actions, timers and listeners of this node and its subtree.
+    virtual void cleanup();
+    bool isRunning() const { return running_; }
+
+    // --- drawing ---------------------------------------------------------
+    // Walks the subtree in drawing order and submits what is visible.
+    virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld,
+                       std::uint8_t parentOpacity);
+    virtual void draw(Renderer& renderer, const AffineTransform& nodeToWorld,
+                      std::uint8_t opacity);
+
+    // Changes whenever any node is added, removed or reordered anywhere;
+    // the event dispatcher caches its priority order against it.
+    static std::uint64_t graphRevision();
+
+protected:
+    Node();
+    ~Node() override;
+
+    Vec2 position_;
+    Vec2 anchor_;
+    Size contentSize_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    bool ignoreAnchorForPosition_ = false;
+    bool visible_ = true;
+    bool cascadeOpacity_ = false;
+    std::uint8_t opacity_ = 255;
+    Color3B color_;
+
+private:
+    friend class ActionManager;
+    void detachChild(std::size_t index, bool cleanup);
+    void markTransformDirty() { transformDirty_ = true; }
+
+    Node* parent_ = nullptr;
+    std::vector<RefPtr<Node>> children_;
+    bool childrenSorted_ = true;
+    int localZOrder_ = 0;
+    std::uint64_t orderOfArrival_ = 0;
+    int tag_ = -1;
+    std::string name_;
+    bool running_ = false;
+    bool hasUpdate_ = false;
+
+    mutable AffineTransform transform_;
+    mutable bool transformDirty_ = true;
+
+    // Actions are owned here; the ActionManager only steps them.
+    std::vector<RefPtr<Action>> actions_;
+    bool steppingActions_ = false;
+    std::ptrdiff_t actionSlot_ = -1;
+};
+
+}  // namespace engine

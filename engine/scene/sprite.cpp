@@ -1,0 +1,49 @@
+#include "engine/scene/sprite.h"
+
+#include "engine/director/director.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+Sprite::Sprite() : blend_(BlendMode::Premultiplied) { anchor_ = {0.5f, 0.5f}; }
+
+Sprite* Sprite::create(const std::string& file) {
+    auto* s = new Sprite();
+    s->setTexture(file);
+    s->autorelease();
+    return s;
+}
+
+Sprite* Sprite::createWithTexture(Texture* texture) {
+    auto* s = new Sprite();
+    s->setTexture(texture);
+    s->autorelease();
+    return s;
+}
+
+void Sprite::setTexture(const std::string& file) {
+    setTexture(Director::getInstance()->getTextureCache()->addImage(file));
+    file_ = file;
+}
+
+void Sprite::setTexture(Texture* texture) {
+    texture_ = texture;
+    file_.clear();
+    setContentSize(texture ? texture->getContentSize() : Size{});
+}
+
+void Sprite::draw(Renderer& renderer, const AffineTransform& m, std::uint8_t opacity) {
+    if (!texture_ || opacity == 0) return;
+    const float w = contentSize_.width, h = contentSize_.height;
+    const std::uint32_t rgba = packPremultiplied(color_, opacity);
+    Quad q;
+    const Vec2 bl = m.apply(Vec2{0, 0}), br = m.apply(Vec2{w, 0});
+    const Vec2 tl = m.apply(Vec2{0, h}), tr = m.apply(Vec2{w, h});
+    q.v[0] = {bl.x, bl.y, 0, 1, rgba};
+    q.v[1] = {br.x, br.y, 1, 1, rgba};
+    q.v[2] = {tl.x, tl.y, 0, 0, rgba};
+    q.v[3] = {tr.x, tr.y, 1, 0, rgba};
+    renderer.drawQuads(*texture_, blend_, &q, 1);
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+// Sprite: one image, drawn at its pixel size (1 pixel = 1 design unit),
+// centred on its position unless the anchor point says otherwise.
+#pragma once
+
+#include <string>
+
+#include "engine/assets/texture.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/node.h"
+
+namespace engine {
+
+class Sprite : public Node {
+public:
+    // A missing image still gives a (0 × 0) sprite, so the screen is built
+    // and the game goes on; the image is reported once by the cache.
+    static Sprite* create(const std::string& file);
+    static Sprite* createWithTexture(Texture* texture);
+    const char* typeName() const override { return "Sprite"; }
+
+    // Shows another image file; the content size follows the new image.
+    void setTexture(const std::string& file);
+    void setTexture(Texture* texture);
+    Texture* getTexture() const { return texture_.get(); }
+    // The file the image came from ("" for generated textures).
+    const std::string& getFileName() const { return file_; }
+    void setBlendMode(BlendMode mode) { blend_ = mode; }
+
+    void draw(Renderer& renderer, const AffineTransform& nodeToWorld,
+              std::uint8_t opacity) override;
+
+protected:
+    Sprite();
+
+private:
+    RefPtr<Texture> texture_;
+    std::string file_;
+    BlendMode blend_;
+};
+
+}  // namespace engine

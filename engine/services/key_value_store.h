@@ -1,0 +1,53 @@
+// Persistent key-value store for a few bools, ints and floats.
+//
+// Values live in memory and are written by flush() to one small text file in
+// the user's data directory. The write is atomic (temporary file, fsync,
+// rename), so a crash mid-flush leaves either the old or the new file, never
+// a torn one. A missing file reads as empty; a damaged one is reported once
+// and reads as empty too (the game then sees its defaults). Thread-safe:
+// the host's callbacks may use it from another thread.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace engine {
+
+class KeyValueStore {
+public:
+    // No file: values live only in memory and flush() does nothing.
+    KeyValueStore() = default;
+    explicit KeyValueStore(std::filesystem::path file);
+
+    bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
+    int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
+    float getFloatForKey(const std::string& key, float defaultValue = 0.0f) const;
+    void setBoolForKey(const std::string& key, bool value);
+    void setIntegerForKey(const std::string& key, int value);
+    void setFloatForKey(const std::string& key, float value);
+    bool hasKey(const std::string& key) const;
+    // Writes the current values; returns false (with a warning) on failure,
+    // leaving the previous file in place.
+    bool flush();
+
+    const std::filesystem::path& path() const { return file_; }
+
+    // $XDG_DATA_HOME/glintvale/settings.kv, else ~/.local/share/glintvale/…
+    static std::filesystem::path defaultPath();
+
+private:
+    struct Value {
+        char type;  // 'b', 'i', 'f'
+        std::string text;
+    };
+    void load();
+    void set(const std::string& key, char type, std::string text);
+
+    std::filesystem::path file_;
+    std::map<std::string, Value> values_;
+    mutable std::mutex mutex_;
+};
+
+}  // namespace engine
