@@ -1,0 +1,67 @@
+// The bridge to the app's host part (the Java side on Android): ads and the
+// promotion call. Every operation is fire-and-forget; the game never learns
+// whether an ad was shown. Calls may come from any thread (the host's
+// callbacks make some of them), so implementations must be thread-safe.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class HostBridge {
+public:
+    virtual ~HostBridge() = default;
+    virtual void showBannerAd(int position) = 0;
+    virtual void hideBannerAd(int position) = 0;
+    virtual void showBoxAd() = 0;
+    virtual void hideBoxAd() = 0;
+    virtual void showFullScreenAdMob() = 0;
+    virtual void showFullScreenChartboost() = 0;
+    virtual void promotionCall() = 0;
+};
+
+// The bridge the game talks to; never null (a silent one until a host
+// installs its own). The pointer itself is atomic, so callbacks on another
+// thread may use it.
+HostBridge& hostBridge();
+void setHostBridge(HostBridge* bridge);
+
+// Remembers every call, in order, as text ("showBannerAd 0", "hideBoxAd").
+class RecordingHostBridge : public HostBridge {
+public:
+    void showBannerAd(int position) override { record("showBannerAd " + std::to_string(position)); }
+    void hideBannerAd(int position) override { record("hideBannerAd " + std::to_string(position)); }
+    void showBoxAd() override { record("showBoxAd"); }
+    void hideBoxAd() override { record("hideBoxAd"); }
+    void showFullScreenAdMob() override { record("showFullScreenAdMob"); }
+    void showFullScreenChartboost() override { record("showFullScreenChartboost"); }
+    void promotionCall() override { record("promotionCall"); }
+
+    std::vector<std::string> calls() const;
+    // Calls other than the per-frame "hideBoxAd" noise of room selection.
+    std::vector<std::string> callsExcept(const std::string& ignored) const;
+    std::size_t count(const std::string& call) const;
+    void clear();
+
+private:
+    void record(std::string call);
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+};
+
+// A desktop has no host part: there are no ads, and the promotion call
+// does what the host would answer with — it asks for the exit popup.
+class DesktopHostBridge : public HostBridge {
+public:
+    void showBannerAd(int) override {}
+    void hideBannerAd(int) override {}
+    void showBoxAd() override {}
+    void hideBoxAd() override {}
+    void showFullScreenAdMob() override {}
+    void showFullScreenChartboost() override {}
+    void promotionCall() override;
+};
+
+}  // namespace platform
