@@ -69,6 +69,8 @@ void ActionManager::forgetTarget(Node* target) {
     targets_[index] = last;
     last->actionSlot_ = slot;
     targets_.pop_back();
+    // `last` may be the target itself.
+    target->actionSlot_ = -1;
 }
 
 void ActionManager::update(float dt) {

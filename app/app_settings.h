@@ -1,0 +1,28 @@
+// Settings of the program itself (not of the player): where the
+// privacy-policy page is. Resolved once at start-up from, in this order of
+// precedence, the command line, the environment and the config file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct AppSettings {
+    std::string privacyPolicyUrl;
+};
+
+AppSettings& appSettings();
+
+// $XDG_CONFIG_HOME/glintvale/glintvale.conf, else ~/.config/glintvale/glintvale.conf.
+std::filesystem::path defaultConfigPath();
+
+// Reads "privacy_url = <address>" from a config file of key = value lines
+// (# comments). A missing file is fine; an unreadable or malformed line is
+// reported with its line number and skipped.
+std::optional<std::string> readPrivacyUrlFromConfig(const std::filesystem::path& file);
+
+// Command line beats environment (GLINTVALE_PRIVACY_URL) beats config file
+// beats the page shipped with the game.
+std::string resolvePrivacyUrl(const std::optional<std::string>& commandLine,
+                              const std::filesystem::path& configFile,
+                              const std::filesystem::path& assetDir);

@@ -1,0 +1,210 @@
+// The `glintvale` command line: runs the game in a window, or headless on
+// virtual time for tests, replays and CI. See `glintvale --help`.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "app/app_settings.h"
+#include "app/game_application.h"
+#include "engine/assets/file_utils.h"
+#include "engine/director/director.h"
+#include "engine/scene/scene.h"
+#include "engine/services/key_value_store.h"
+#include "platform/headless/headless_runtime.h"
+#include "platform/input_script.h"
+#ifdef GLINTVALE_HAVE_DESKTOP
+#include "platform/sdl/desktop_runtime.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: glintvale [options]
+
+  --headless            run with no window and no sound, on virtual time
+  --frames N            headless: run N frames (default 120); with --replay,
+                        N more frames after the script's last event
+  --replay FILE         play an input script (see docs/architecture.md)
+  --record FILE         desktop: write this session's input as a script
+  --screenshot FILE     desktop: render offscreen and save a PNG, then exit
+  --after SECONDS       with --screenshot: how long to play first (default 4)
+  --offscreen           desktop: use the offscreen video driver
+  --assets DIR          where the built content is (default: next to the binary)
+  --data-dir DIR        where settings are stored (default: ~/.local/share/glintvale)
+  --privacy-url URL     the privacy-policy page to open
+  --help                this text
+
+Settings are also read from the environment (GLINTVALE_PRIVACY_URL) and from
+~/.config/glintvale/glintvale.conf (privacy_url = ...); the command line wins.
+)";
+
+struct Options {
+    bool headless = false;
+    std::optional<std::uint64_t> frames;
+    std::optional<fs::path> replay, record, screenshot, assets, dataDir;
+    std::optional<std::string> privacyUrl;
+    double after = 4.0;
+    bool offscreen = false;
+};
+
+fs::path executableDir(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) self = fs::absolute(argv0, ec);
+    return self.parent_path();
+}
+
+fs::path defaultAssetDir(const char* argv0) {
+    const fs::path dir = executableDir(argv0);
+    std::error_code ec;
+    for (const fs::path& candidate : {dir / "assets", dir / ".." / "share" / "glintvale" / "assets"}) {
+        if (fs::is_directory(candidate, ec)) return candidate;
+    }
+    return dir / "assets";
+}
+
+bool parseNumber(const std::string& s, std::uint64_t& out) {
+    if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoull(s);
+    return true;
+}
+
+// Returns 0 to go on, or the exit status to stop with.
+int parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::cerr << "glintvale: " << a << " needs a value\n";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return -1;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--offscreen") {
+            o.offscreen = true;
+        } else if (a == "--frames") {
+            std::uint64_t n = 0;
+            if (!value(v) || !parseNumber(v, n)) {
+                std::cerr << "glintvale: --frames needs a whole number\n";
+                return 2;
+            }
+            o.frames = n;
+        } else if (a == "--after") {
+            if (!value(v)) return 2;
+            char* end = nullptr;
+            o.after = std::strtod(v.c_str(), &end);
+            if (*end != '\0' || o.after < 0 || o.after > 3600) {
+                std::cerr << "glintvale: --after needs seconds between 0 and 3600\n";
+                return 2;
+            }
+        } else if (a == "--replay" || a == "--record" || a == "--screenshot" || a == "--assets" ||
+                   a == "--data-dir" || a == "--privacy-url") {
+            if (!value(v)) return 2;
+            if (a == "--replay") o.replay = v;
+            if (a == "--record") o.record = v;
+            if (a == "--screenshot") o.screenshot = v;
+            if (a == "--assets") o.assets = v;
+            if (a == "--data-dir") o.dataDir = v;
+            if (a == "--privacy-url") o.privacyUrl = v;
+        } else {
+            std::cerr << "glintvale: unknown option " << a << "\n" << kUsage;
+            return 2;
+        }
+    }
+    return 0;
+}
+
+void printScreen() {
+    std::string name = "none";
+    if (auto* d = engine::Director::getInstanceIfExists()) {
+        if (auto* scene = d->getRunningScene(); scene && !scene->getChildren().empty()) {
+            name = scene->getChildren().front()->typeName();
+        }
+    }
+    std::cout << "screen: " << name << std::endl;
+}
+
+int runHeadless(const Options& o, const fs::path& assets, const fs::path& storePath,
+                const std::optional<platform::InputScript>& script) {
+    platform::HeadlessOptions ho;
+    ho.assetDir = assets;
+    ho.storePath = storePath;
+    platform::HeadlessRuntime runtime(ho);
+    GameApplication app;
+    runtime.launch(app);
+    std::uint64_t total = o.frames.value_or(120);
+    if (script) {
+        runtime.play(*script);
+        const std::uint64_t last = script->events.empty() ? 0 : script->events.back().frame + 1;
+        total = last + o.frames.value_or(120);
+    }
+    for (std::uint64_t i = 0; i < total && !runtime.exitRequested(); ++i) runtime.frame();
+    engine::Director::getInstance()->getKeyValueStore()->flush();
+    printScreen();
+    return runtime.services().exitStatus().value_or(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (int rc = parse(argc, argv, o); rc != 0) return rc < 0 ? 0 : rc;
+
+    const fs::path assets = o.assets ? *o.assets : defaultAssetDir(argv[0]);
+    std::error_code ec;
+    if (!fs::is_directory(assets, ec)) {
+        std::cerr << "glintvale: no content folder at " << assets
+                  << " (build the game first, or pass --assets DIR)\n";
+        return 1;
+    }
+    engine::FileUtils::getInstance().setAssetRoot(assets);
+    appSettings().privacyPolicyUrl = resolvePrivacyUrl(o.privacyUrl, defaultConfigPath(), assets);
+    const fs::path storePath =
+        o.dataDir ? *o.dataDir / "settings.kv" : engine::KeyValueStore::defaultPath();
+
+    // A malformed script stops here, before anything runs.
+    std::optional<platform::InputScript> script;
+    if (o.replay) {
+        std::string error;
+        script = platform::loadInputScript(o.replay->string(), error);
+        if (!script) {
+            std::cerr << "glintvale: " << error << "\n";
+            return 2;
+        }
+    }
+
+    if (o.headless) return runHeadless(o, assets, storePath, script);
+
+#ifdef GLINTVALE_HAVE_DESKTOP
+    platform::sdl::DesktopOptions d;
+    d.assetDir = assets;
+    d.storePath = storePath;
+    d.recordPath = o.record;
+    d.replayPath = o.replay;
+    d.screenshotPath = o.screenshot;
+    d.screenshotAfter = o.after;
+    d.frames = o.frames;
+    d.offscreen = o.offscreen;
+    GameApplication app;
+    const int status = platform::sdl::runDesktop(app, d);
+    if (o.screenshot || o.frames || o.replay) printScreen();
+    engine::Director::destroyInstance();
+    return status;
+#else
+    std::cerr << "glintvale: built without the desktop window; running headless\n";
+    return runHeadless(o, assets, storePath, script);
+#endif
+}

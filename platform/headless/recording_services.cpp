@@ -1,0 +1,107 @@
+#include "platform/headless/recording_services.h"
+
+#include <algorithm>
+
+#include "engine/assets/file_utils.h"
+#include "engine/base/log.h"
+
+namespace platform {
+
+void RecordingAudio::checkExists(const std::string& file) const {
+    // A real backend would fail to open it: say so the same way.
+    if (!engine::FileUtils::getInstance().exists(file)) {
+        engine::warnOnce("sound:" + file, "sound not found: \"" + file + "\"");
+    }
+}
+
+void RecordingAudio::playBackgroundMusic(const std::string& file, bool loop) {
+    checkExists(file);
+    std::lock_guard lock(mutex_);
+    music_ = file;
+    loop_ = loop;
+    paused_ = false;
+    ++starts_;
+}
+void RecordingAudio::pauseBackgroundMusic() {
+    std::lock_guard lock(mutex_);
+    paused_ = true;
+}
+void RecordingAudio::resumeBackgroundMusic() {
+    std::lock_guard lock(mutex_);
+    paused_ = false;
+}
+void RecordingAudio::stopBackgroundMusic() {
+    std::lock_guard lock(mutex_);
+    music_.clear();
+}
+void RecordingAudio::setBackgroundMusicVolume(float volume) {
+    std::lock_guard lock(mutex_);
+    volume_ = std::clamp(volume, 0.0f, 1.0f);
+}
+float RecordingAudio::getBackgroundMusicVolume() const {
+    std::lock_guard lock(mutex_);
+    return volume_;
+}
+unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    checkExists(file);
+    std::lock_guard lock(mutex_);
+    effects_.push_back({file, loop, pitch, pan, gain});
+    return static_cast<unsigned>(effects_.size());
+}
+std::string RecordingAudio::musicFile() const {
+    std::lock_guard lock(mutex_);
+    return music_;
+}
+bool RecordingAudio::musicLooping() const {
+    std::lock_guard lock(mutex_);
+    return loop_;
+}
+bool RecordingAudio::musicPaused() const {
+    std::lock_guard lock(mutex_);
+    return paused_;
+}
+int RecordingAudio::musicStarts() const {
+    std::lock_guard lock(mutex_);
+    return starts_;
+}
+std::vector<SoundEvent> RecordingAudio::effects() const {
+    std::lock_guard lock(mutex_);
+    return effects_;
+}
+std::size_t RecordingAudio::effectCount(const std::string& file) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(
+        std::count_if(effects_.begin(), effects_.end(), [&](const SoundEvent& e) { return e.file == file; }));
+}
+void RecordingAudio::clearEffects() {
+    std::lock_guard lock(mutex_);
+    effects_.clear();
+}
+
+bool RecordingPlatformServices::openURL(const std::string& url) {
+    std::lock_guard lock(mutex_);
+    urls_.push_back(url);
+    return true;
+}
+void RecordingPlatformServices::showMessageBox(const std::string& message, const std::string& title) {
+    std::lock_guard lock(mutex_);
+    boxes_.emplace_back(message, title);
+}
+void RecordingPlatformServices::requestExit(int status) {
+    std::lock_guard lock(mutex_);
+    exit_ = status;
+}
+std::vector<std::string> RecordingPlatformServices::openedUrls() const {
+    std::lock_guard lock(mutex_);
+    return urls_;
+}
+std::vector<std::pair<std::string, std::string>> RecordingPlatformServices::messageBoxes() const {
+    std::lock_guard lock(mutex_);
+    return boxes_;
+}
+std::optional<int> RecordingPlatformServices::exitStatus() const {
+    std::lock_guard lock(mutex_);
+    return exit_;
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// The desktop host: an SDL2 window with a GLES2 context, the batched
+// renderer, SDL2_mixer audio, mouse/touch/keyboard input, xdg-open, and
+// record/replay of input scripts. app/main.cpp calls runDesktop() unless
+// the game runs headless.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace engine {
+class Application;
+}
+
+namespace platform::sdl {
+
+struct DesktopOptions {
+    std::filesystem::path assetDir;   // already set as FileUtils asset root by main
+    std::filesystem::path storePath;  // key-value store file
+    std::optional<std::filesystem::path> recordPath, replayPath;
+    std::optional<std::filesystem::path> screenshotPath;
+    double screenshotAfter = 0;
+    std::optional<std::uint64_t> frames;  // stop after N frames (replay: N more after the script)
+    bool offscreen = false;  // SDL_VIDEODRIVER=offscreen (also implied by --screenshot with no DISPLAY)
+};
+
+// Runs the game in a window until it ends; returns the process exit status.
+// `app` is the already constructed application object.
+int runDesktop(engine::Application& app, const DesktopOptions& options);
+
+}  // namespace platform::sdl

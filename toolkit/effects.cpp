@@ -1,0 +1,30 @@
+#include "toolkit/effects.h"
+
+#include "engine/director/director.h"
+#include "engine/services/audio.h"
+
+namespace toolkit {
+void playSoundEffect(const std::string& file) {
+    engine::Director::getInstance()->getAudio()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+}  // namespace toolkit
+
+engine::Sprite* createSprite(bool /*fromFile*/, engine::Node* parent, const std::string& name,
+                             engine::Vec2 position, float scale, int z) {
+    engine::Sprite* sprite = engine::Sprite::create(name);
+    sprite->setPosition(position);
+    sprite->setScale(scale);
+    if (parent) parent->addChild(sprite, z);
+    return sprite;
+}
+
+engine::ParticleSystem* addParticle(const std::string& file, engine::Node* parent, engine::Vec2 position,
+                                    int z) {
+    toolkit::playSoundEffect("particles_sparkle_small 2.mp3");
+    engine::ParticleSystem* effect = engine::ParticleSystem::create(file);
+    effect->setPosition(position);
+    if (parent) parent->addChild(effect, z);
+    return effect;
+}
+
+void TapSound() { toolkit::playSoundEffect("Tap.mp3"); }

@@ -1,0 +1,28 @@
+// The three helpers every screen uses to place sprites, fire a one-shot
+// particle burst with its sparkle sound, and give the standard tap sound.
+// They keep no state.
+#pragma once
+
+#include <string>
+
+#include "engine/scene/particle_system.h"
+#include "engine/scene/sprite.h"
+
+// A sprite from the image file `name` at `position`, scaled, added to
+// `parent` at z-order z. Every caller passes fromFile = true.
+engine::Sprite* createSprite(bool fromFile, engine::Node* parent, const std::string& name,
+                             engine::Vec2 position, float scale, int z);
+
+// Plays the sparkle sound and adds the effect of `file` to `parent` at
+// `position`, z-order z. The finished effect stays until the screen goes.
+engine::ParticleSystem* addParticle(const std::string& file, engine::Node* parent,
+                                    engine::Vec2 position, int z);
+
+// The standard tap sound.
+void TapSound();
+
+namespace toolkit {
+// Every effect in the game plays once, at pitch 1, centred, full gain; the
+// music switch does not silence effects.
+void playSoundEffect(const std::string& file);
+}  // namespace toolkit
