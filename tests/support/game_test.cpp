@@ -1,0 +1,77 @@
+#include "tests/support/game_test.h"
+
+#include <random>
+
+#include "app/game_state.h"
+
+namespace testing_support {
+
+std::filesystem::path assetDir() { return GLINTVALE_TEST_ASSET_DIR; }
+
+std::filesystem::path makeTempDir() {
+    std::random_device rd;
+    for (;;) {
+        auto dir = std::filesystem::temp_directory_path() / ("glintvale-test-" + std::to_string(rd()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(dir, ec)) return dir;
+    }
+}
+
+void EngineTest::SetUp() {
+    resetGameState();
+    engine::resetWarnings();
+    platform::HeadlessOptions o;
+    o.assetDir = assetDir();
+    runtime = std::make_unique<platform::HeadlessRuntime>(o);
+    scene = engine::Scene::create();
+    engine::Director::getInstance()->runWithScene(scene);
+}
+
+void EngineTest::TearDown() { runtime.reset(); }
+
+void EngineTest::step(int frames) { runtime->runFrames(static_cast<std::uint64_t>(frames)); }
+
+void GameTest::SetUp() {
+    resetGameState();
+    engine::resetWarnings();
+    tempDir = makeTempDir();
+    options.assetDir = assetDir();
+    options.storePath = tempDir / "settings.kv";
+}
+
+void GameTest::TearDown() {
+    runtime.reset();
+    app.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(tempDir, ec);
+}
+
+void GameTest::launch() {
+    runtime = std::make_unique<platform::HeadlessRuntime>(options);
+    app = std::make_unique<GameApplication>();
+    runtime->launch(*app);
+}
+
+engine::Sprite* GameTest::sprite(const std::string& file) const { return runtime->findSprite(file); }
+
+void GameTest::tapSprite(const std::string& file) {
+    engine::Sprite* s = sprite(file);
+    ASSERT_NE(s, nullptr) << "no sprite shows \"" << file << "\" on " << screenName();
+    runtime->tap(s);
+}
+
+void GameTest::tapLayerPoint(engine::Vec2 p) { runtime->tap(runtime->toScreen(p)); }
+
+void GameTest::dragLayer(engine::Vec2 from, engine::Vec2 to, int moves) {
+    runtime->drag(runtime->toScreen(from), runtime->toScreen(to), moves);
+}
+
+void GameTest::goToRoomSelection() {
+    advance(2.5);
+    tapSprite("PlayBtn.png");
+    advance(1.1);
+    ASSERT_EQ(screenName(), "Level_screen");
+    advance(2.0);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,70 @@
+// Test fixtures that run the real game on the headless runtime with the
+// real built content, on virtual time. Tests read like play:
+//
+//     launch();                       // main screen, 2 s until it listens
+//     advance(2.5);
+//     tapSprite("PlayBtn.png");
+//     advance(1.1);
+//     EXPECT_EQ(screenName(), "Level_screen");
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/game_application.h"
+#include "engine/engine.h"
+#include "platform/headless/headless_runtime.h"
+
+namespace testing_support {
+
+// A fresh engine with no game: for engine-level tests.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // One frame of 1/60 s.
+    void step(int frames = 1);
+    engine::Scene* scene = nullptr;  // running, empty
+    std::unique_ptr<platform::HeadlessRuntime> runtime;
+};
+
+// The whole game, launched the way the host launches it.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates the runtime (options may be changed before) and launches.
+    void launch();
+    platform::HeadlessOptions options;
+    std::filesystem::path tempDir;
+
+    platform::HeadlessRuntime& rt() { return *runtime; }
+    void advance(double seconds) { runtime->advance(seconds); }
+    void frames(std::uint64_t n) { runtime->runFrames(n); }
+    std::string screenName() const { return runtime->screenName(); }
+    engine::Sprite* sprite(const std::string& file) const;
+    // Taps the middle of the (first) sprite showing `file`; fails the test
+    // if there is none.
+    void tapSprite(const std::string& file);
+    // Taps a point given in the running screen's own layer coordinates.
+    void tapLayerPoint(engine::Vec2 layerPoint);
+    // Drags between two points of the screen's layer, in `moves` moves.
+    void dragLayer(engine::Vec2 from, engine::Vec2 to, int moves);
+    // From launch: waits for the main screen, taps play, waits for room
+    // selection to accept touches (2 s).
+    void goToRoomSelection();
+
+    std::unique_ptr<platform::HeadlessRuntime> runtime;
+    std::unique_ptr<GameApplication> app;
+};
+
+// Asset folder of the build under test.
+std::filesystem::path assetDir();
+// A new empty folder under the system temp dir, removed by the fixture.
+std::filesystem::path makeTempDir();
+
+}  // namespace testing_support
