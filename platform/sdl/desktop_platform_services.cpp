@@ -43,7 +43,8 @@ bool DesktopPlatformServices::openURL(const std::string& url) {
 
 void DesktopPlatformServices::showMessageBox(const std::string& message, const std::string& title) {
     engine::logInfo("message box \"" + title + "\": " + message);
-    if (!showBoxes_) return;
+    if (!showBoxes_)
+        return;
     // SDL allows this from any thread and before or without a window.
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(),
                                  nullptr) != 0) {

@@ -12,7 +12,7 @@
 namespace platform::sdl {
 
 class DesktopPlatformServices final : public engine::PlatformServices {
-public:
+  public:
     // `opener` is the program handed the address (found on PATH); tests
     // substitute a harmless one. `showBoxes` false only logs alerts (no
     // display to show them on).
@@ -25,7 +25,7 @@ public:
     bool exitRequested() const { return exitRequested_.load(); }
     int exitStatus() const { return exitStatus_.load(); }
 
-private:
+  private:
     std::string opener_;
     bool showBoxes_;
     std::atomic<bool> exitRequested_{false};

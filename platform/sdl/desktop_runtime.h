@@ -21,7 +21,8 @@ struct DesktopOptions {
     std::optional<std::filesystem::path> screenshotPath;
     double screenshotAfter = 0;
     std::optional<std::uint64_t> frames;  // stop after N frames (replay: N more after the script)
-    bool offscreen = false;  // SDL_VIDEODRIVER=offscreen (also implied by --screenshot with no DISPLAY)
+    bool offscreen =
+        false;  // SDL_VIDEODRIVER=offscreen (also implied by --screenshot with no DISPLAY)
 };
 
 // Runs the game in a window until it ends; returns the process exit status.

@@ -1,0 +1,155 @@
+#include "platform/sdl/atlas_layout.h"
+
+#include <algorithm>
+#include <numeric>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_RECT_PACK_IMPLEMENTATION
+#include <stb/stb_rect_pack.h>
+#pragma GCC diagnostic pop
+
+namespace platform::sdl {
+
+struct AtlasLayout::Page {
+    int w = 0, h = 0;
+    bool solo = false;
+    bool retired = false;
+    int live = 0;
+    stbrp_context context{};
+    std::vector<stbrp_node> nodes;
+
+    void reset() {
+        nodes.assign(static_cast<std::size_t>(w), stbrp_node{});
+        stbrp_init_target(&context, w, h, nodes.data(), static_cast<int>(nodes.size()));
+        live = 0;
+    }
+};
+
+AtlasLayout::AtlasLayout(int pageSize, int padding) : pageSize_(pageSize), padding_(padding) {}
+AtlasLayout::~AtlasLayout() = default;
+AtlasLayout::AtlasLayout(AtlasLayout&&) noexcept = default;
+AtlasLayout& AtlasLayout::operator=(AtlasLayout&&) noexcept = default;
+
+int AtlasLayout::pageWidth(int page) const {
+    return pages_.at(static_cast<std::size_t>(page))->w;
+}
+int AtlasLayout::pageHeight(int page) const {
+    return pages_.at(static_cast<std::size_t>(page))->h;
+}
+bool AtlasLayout::isRetired(int page) const {
+    return pages_.at(static_cast<std::size_t>(page))->retired;
+}
+
+int AtlasLayout::livePages() const {
+    return static_cast<int>(
+        std::count_if(pages_.begin(), pages_.end(), [](const auto& p) { return p->live > 0; }));
+}
+
+int AtlasLayout::openPage(int w, int h, bool solo) {
+    auto page = std::make_unique<Page>();
+    page->w = w;
+    page->h = h;
+    page->solo = solo;
+    page->reset();
+    pages_.push_back(std::move(page));
+    return pageCount() - 1;
+}
+
+bool AtlasLayout::tryPlace(Page& page, int w, int h, int& x, int& y) {
+    if (page.solo)
+        return false;
+    stbrp_rect r{};
+    r.w = w + 2 * padding_;
+    r.h = h + 2 * padding_;
+    if (!stbrp_pack_rects(&page.context, &r, 1) || !r.was_packed)
+        return false;
+    x = r.x + padding_;
+    y = r.y + padding_;
+    ++page.live;
+    return true;
+}
+
+AtlasSlot AtlasLayout::insert(int w, int h) {
+    AtlasSlot slot;
+    slot.w = w;
+    slot.h = h;
+    const int pw = w + 2 * padding_, ph = h + 2 * padding_;
+    if (pw > pageSize_ || ph > pageSize_) {
+        slot.page = openPage(pw, ph, true);
+        pages_.back()->live = 1;
+        slot.x = slot.y = padding_;
+        return slot;
+    }
+    for (int i = 0; i < pageCount(); ++i) {
+        if (tryPlace(*pages_[static_cast<std::size_t>(i)], w, h, slot.x, slot.y)) {
+            slot.page = i;
+            return slot;
+        }
+    }
+    if (livePages() > 0)
+        overflowed_ = true;
+    slot.page = openPage(pageSize_, pageSize_, false);
+    tryPlace(*pages_.back(), w, h, slot.x, slot.y);
+    return slot;
+}
+
+std::vector<AtlasSlot> AtlasLayout::insertAll(const std::vector<std::pair<int, int>>& sizes) {
+    std::vector<AtlasSlot> slots(sizes.size());
+    std::vector<stbrp_rect> pending;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const auto [w, h] = sizes[i];
+        slots[i].w = w;
+        slots[i].h = h;
+        if (w + 2 * padding_ > pageSize_ || h + 2 * padding_ > pageSize_) {
+            slots[i] = insert(w, h);
+            continue;
+        }
+        stbrp_rect r{};
+        r.id = static_cast<int>(i);
+        r.w = w + 2 * padding_;
+        r.h = h + 2 * padding_;
+        pending.push_back(r);
+    }
+    // Fill existing pages first, then new ones, until everything is placed.
+    for (int page = 0; !pending.empty(); ++page) {
+        if (page == pageCount())
+            openPage(pageSize_, pageSize_, false);
+        Page& p = *pages_[static_cast<std::size_t>(page)];
+        if (p.solo)
+            continue;
+        stbrp_pack_rects(&p.context, pending.data(), static_cast<int>(pending.size()));
+        std::vector<stbrp_rect> left;
+        for (const stbrp_rect& r : pending) {
+            if (!r.was_packed) {
+                left.push_back(r);
+                continue;
+            }
+            AtlasSlot& s = slots[static_cast<std::size_t>(r.id)];
+            s.page = page;
+            s.x = r.x + padding_;
+            s.y = r.y + padding_;
+            ++p.live;
+        }
+        pending.swap(left);
+    }
+    return slots;
+}
+
+void AtlasLayout::remove(const AtlasSlot& slot) {
+    if (slot.page < 0 || slot.page >= pageCount())
+        return;
+    Page& p = *pages_[static_cast<std::size_t>(slot.page)];
+    if (p.live > 0 && --p.live == 0) {
+        if (p.solo) {
+            p.retired = true;
+        } else {
+            p.reset();
+        }
+    }
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,101 @@
+// One desktop run, frame by frame: runDesktop() loops over runFrame(); the
+// tests drive it directly (pushing SDL events between frames) to record a
+// session and replay it.
+//
+// Frames are counted from launch: frame 0 is the first frame after
+// applicationDidFinishLaunching. Input handled before a frame is stepped
+// belongs to that frame, both when it is recorded and when a script is
+// replayed. Every frame advances the game by the frame interval exactly
+// (a fixed step); a visible window is paced by vsync or a delay, offscreen
+// runs go as fast as the GL allows.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/base/ref.h"
+#include "platform/input_injector.h"
+#include "platform/sdl/desktop_runtime.h"
+#include "platform/sdl/gles2_renderer.h"
+#include "platform/sdl/input_session.h"
+#include "platform/sdl/input_translator.h"
+
+namespace engine {
+class KeyValueStore;
+}
+
+namespace platform::sdl {
+
+class DesktopPlatformServices;
+class MixerAudio;
+class OffscreenTarget;
+class SdlWindowView;
+
+class DesktopSession {
+  public:
+    // Opens the window and the GL context, installs the services and
+    // launches the application. Check ok() before running frames.
+    DesktopSession(engine::Application& app, const DesktopOptions& options);
+    // Flushes the store, detaches every service from the director (the
+    // director and its last scene live on) and closes the window.
+    ~DesktopSession();
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+
+    // Handles pending events and runs one frame; false once the run is over
+    // (window closed, the game ended or asked to exit, frame limit, the
+    // screenshot taken).
+    bool runFrame();
+    int exitStatus() const { return status_; }
+    std::uint64_t frame() const { return frame_; }
+    bool inBackground() const { return background_; }
+    const RendererStats& rendererStats() const { return renderer_->lastFrame(); }
+    ViewGeometry geometry() const { return geometry_; }
+    SDL_Window* window() const { return window_; }
+
+  private:
+    void handle(const SDL_Event& event);
+    void apply(const InputEvent& event);
+    void updateGeometry();
+    void finish(int status);
+    bool takeScreenshot();
+    void pace();
+
+    engine::Application& app_;
+    DesktopOptions options_;
+    bool ok_ = false;
+    std::string error_;
+    bool sdlStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    engine::RefPtr<SdlWindowView> view_;
+    std::unique_ptr<Gles2Renderer> renderer_;
+    std::unique_ptr<OffscreenTarget> target_;
+    std::unique_ptr<MixerAudio> audio_;
+    std::unique_ptr<engine::KeyValueStore> store_;
+    std::unique_ptr<DesktopPlatformServices> services_;
+    InputInjector injector_;
+    InputTranslator translator_;
+    ScriptRecorder recorder_;
+    ScriptPlayer player_;
+    bool replaying_ = false;
+    ViewGeometry geometry_;
+    std::uint64_t frame_ = 0;
+    std::optional<std::uint64_t> frameLimit_;
+    std::optional<std::uint64_t> screenshotFrame_;
+    bool background_ = false;
+    bool done_ = false;
+    int status_ = 0;
+    bool paced_ = false;
+    bool vsync_ = false;
+    std::uint64_t nextDeadline_ = 0;
+};
+
+}  // namespace platform::sdl

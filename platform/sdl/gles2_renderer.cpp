@@ -1,0 +1,400 @@
+#include "platform/sdl/gles2_renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/assets/texture.h"
+#include "engine/base/log.h"
+
+namespace platform::sdl {
+namespace {
+
+// GLSL ES 1.00: the same source runs on WebGL 1 and every GLES2 phone.
+const char* const kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec4 u_projection;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+}
+)";
+
+// Texture coordinates address 2048-texel pages: mediump (often fp16 on
+// phones) would be off by texels, so use highp where the fragment stage
+// has it.
+const char* const kFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_texture;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_uv) * v_color;
+}
+)";
+
+constexpr int kPadding = 2;
+constexpr std::size_t kMaxQuads16 = 16384;  // 65536 vertices: the 16-bit index limit
+
+GLuint compile(GLenum type, const char* source) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        engine::logWarning(std::string("renderer: shader does not compile: ") + log);
+    }
+    return shader;
+}
+
+bool hasExtension(const char* name) {
+    const auto* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!all)
+        return false;
+    const std::size_t n = std::strlen(name);
+    for (const char* p = std::strstr(all, name); p; p = std::strstr(p + n, name)) {
+        if ((p == all || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+struct Gles2Renderer::Entry {
+    engine::Texture* texture = nullptr;
+    AtlasSlot slot;
+    UvRect uv;
+    std::uint32_t revision = 0;
+    std::size_t index = 0;  // position in entries_
+};
+
+Gles2Renderer::Gles2Renderer(int pageSize)
+    : pageSize_(pageSize), layout_(pageSize, kPadding), batch_(kMaxQuads16) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0 && maxSize < pageSize_) {
+        pageSize_ = maxSize;
+        layout_ = AtlasLayout(pageSize_, kPadding);
+    }
+    // WebGL 1 and nearly every GLES2 device offer 32-bit indices; without
+    // them a draw stops at 16384 quads.
+    uintIndices_ = hasExtension("GL_OES_element_index_uint");
+    if (uintIndices_)
+        batch_.setMaxQuadsPerDraw(1u << 22);
+
+    program_ = glCreateProgram();
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok)
+        engine::logWarning("renderer: shader program does not link");
+    attrPos_ = glGetAttribLocation(program_, "a_position");
+    attrUv_ = glGetAttribLocation(program_, "a_uv");
+    attrColor_ = glGetAttribLocation(program_, "a_color");
+    uniProj_ = glGetUniformLocation(program_, "u_projection");
+    uniTex_ = glGetUniformLocation(program_, "u_texture");
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+}
+
+Gles2Renderer::~Gles2Renderer() {
+    // Textures may outlive the renderer (the director keeps the last
+    // scene); they must not point at entries that are gone.
+    for (auto& e : entries_) e->texture->rendererData = nullptr;
+    for (GLuint t : pageTextures_) {
+        if (t)
+            glDeleteTextures(1, &t);
+    }
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ibo_);
+    glDeleteProgram(program_);
+}
+
+std::string Gles2Renderer::glRendererString() {
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::string(r ? r : "?") + " | " + (v ? v : "?");
+}
+
+void Gles2Renderer::setViewport(int width, int height) {
+    viewportW_ = std::max(1, width);
+    viewportH_ = std::max(1, height);
+}
+
+void Gles2Renderer::ensurePageTexture(int page) {
+    if (static_cast<int>(pageTextures_.size()) <= page) {
+        pageTextures_.resize(static_cast<std::size_t>(page) + 1, 0);
+    }
+    GLuint& name = pageTextures_[static_cast<std::size_t>(page)];
+    if (name)
+        return;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, layout_.pageWidth(page), layout_.pageHeight(page), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+}
+
+void Gles2Renderer::place(Entry& e) {
+    const int w = e.texture->getPixelsWide(), h = e.texture->getPixelsHigh();
+    e.slot = layout_.insert(w, h);
+    ensurePageTexture(e.slot.page);
+}
+
+void Gles2Renderer::upload(const Entry& e) {
+    const engine::Texture& t = *e.texture;
+    const int w = t.getPixelsWide(), h = t.getPixelsHigh();
+    const int pw = w + 2 * kPadding, ph = h + 2 * kPadding;
+    const std::uint8_t* src = t.getPixels().data();
+    // The image with its edge pixels repeated into the padding.
+    scratch_.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * 4);
+    for (int y = 0; y < ph; ++y) {
+        const int sy = std::clamp(y - kPadding, 0, h - 1);
+        const std::uint8_t* row =
+            src + static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) * 4;
+        std::uint8_t* out =
+            scratch_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pw) * 4;
+        for (int x = 0; x < kPadding; ++x) std::memcpy(out + x * 4, row, 4);
+        std::memcpy(out + kPadding * 4, row, static_cast<std::size_t>(w) * 4);
+        for (int x = kPadding + w; x < pw; ++x) {
+            std::memcpy(out + x * 4, row + static_cast<std::size_t>(w - 1) * 4, 4);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(e.slot.page)]);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, e.slot.x - kPadding, e.slot.y - kPadding, pw, ph, GL_RGBA,
+                    GL_UNSIGNED_BYTE, scratch_.data());
+    ++current_.uploads;
+}
+
+Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
+    auto* e = static_cast<Entry*>(t.rendererData);
+    const int w = t.getPixelsWide(), h = t.getPixelsHigh();
+    const std::size_t expected = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    if (w <= 0 || h <= 0 || t.getPixels().size() != expected) {
+        if (!e) {
+            engine::warnOnce("renderer:" + t.getName(),
+                             "renderer: image \"" + t.getName() + "\" has no pixels to draw");
+        }
+        return nullptr;
+    }
+    if (!e) {
+        entries_.push_back(std::make_unique<Entry>());
+        e = entries_.back().get();
+        e->index = entries_.size() - 1;
+        e->texture = &t;
+        t.rendererData = e;
+        place(*e);
+    } else if (w > e->slot.w || h > e->slot.h) {
+        // A label grew past its slot: give it a new one.
+        layout_.remove(e->slot);
+        place(*e);
+    } else {
+        e->slot.w = w;
+        e->slot.h = h;
+    }
+    e->revision = t.getRevision();
+    const auto pw = static_cast<float>(layout_.pageWidth(e->slot.page));
+    const auto ph = static_cast<float>(layout_.pageHeight(e->slot.page));
+    e->uv = {static_cast<float>(e->slot.x) / pw, static_cast<float>(e->slot.y) / ph,
+             static_cast<float>(w) / pw, static_cast<float>(h) / ph};
+    upload(*e);
+    return e;
+}
+
+void Gles2Renderer::maybeRepack() {
+    if (!layout_.overflowed())
+        return;
+    layout_.clearOverflow();
+    std::vector<std::pair<int, int>> sizes;
+    sizes.reserve(entries_.size());
+    for (const auto& e : entries_) {
+        sizes.emplace_back(e->texture->getPixelsWide(), e->texture->getPixelsHigh());
+    }
+    AtlasLayout fresh(pageSize_, kPadding);
+    std::vector<AtlasSlot> slots = fresh.insertAll(sizes);
+    if (fresh.livePages() >= layout_.livePages())
+        return;
+    for (GLuint& name : pageTextures_) {
+        if (name)
+            glDeleteTextures(1, &name);
+    }
+    pageTextures_.clear();
+    layout_ = std::move(fresh);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = *entries_[i];
+        e.slot = slots[i];
+        ensurePageTexture(e.slot.page);
+        prepare(*e.texture);  // uploads into the new slot
+    }
+    ++current_.repacks;
+}
+
+void Gles2Renderer::beginFrame(engine::Size designSize) {
+    design_ = designSize;
+    const RendererStats keep = current_;
+    current_ = {};
+    current_.repacks = keep.repacks;
+    current_.uploads = keep.uploads;
+    maybeRepack();
+    batch_.clear();
+}
+
+void Gles2Renderer::drawQuads(engine::Texture& texture, engine::BlendMode blend,
+                              const engine::Quad* quads, std::size_t count) {
+    if (count == 0)
+        return;
+    auto* e = static_cast<Entry*>(texture.rendererData);
+    if (!e || e->revision != texture.getRevision())
+        e = prepare(texture);
+    if (!e)
+        return;
+    batch_.add(e->slot.page, blend, e->uv, quads, count);
+}
+
+void Gles2Renderer::endFrame() {
+    glViewport(0, 0, viewportW_, viewportH_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    const auto& cmds = batch_.commands();
+    if (!cmds.empty()) {
+        std::size_t biggest = 0;
+        for (const DrawCommand& c : cmds) biggest = std::max(biggest, c.quadCount);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        if (biggest > iboQuads_) {
+            // Indices restart at 0 for every draw (the vertex pointers move
+            // instead), so one run of quads 0..biggest serves all draws.
+            const std::size_t n = uintIndices_ ? std::max(biggest, std::size_t{4096}) : kMaxQuads16;
+            if (uintIndices_) {
+                std::vector<std::uint32_t> idx(n * 6);
+                for (std::size_t q = 0; q < n; ++q) {
+                    const auto b = static_cast<std::uint32_t>(q * 4);
+                    std::uint32_t* o = &idx[q * 6];
+                    o[0] = b;
+                    o[1] = b + 1;
+                    o[2] = b + 2;
+                    o[3] = b + 2;
+                    o[4] = b + 1;
+                    o[5] = b + 3;
+                }
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4),
+                             idx.data(), GL_STATIC_DRAW);
+            } else {
+                std::vector<std::uint16_t> idx(n * 6);
+                for (std::size_t q = 0; q < n; ++q) {
+                    const auto b = static_cast<std::uint16_t>(q * 4);
+                    std::uint16_t* o = &idx[q * 6];
+                    o[0] = b;
+                    o[1] = static_cast<std::uint16_t>(b + 1);
+                    o[2] = static_cast<std::uint16_t>(b + 2);
+                    o[3] = static_cast<std::uint16_t>(b + 2);
+                    o[4] = static_cast<std::uint16_t>(b + 1);
+                    o[5] = static_cast<std::uint16_t>(b + 3);
+                }
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2),
+                             idx.data(), GL_STATIC_DRAW);
+            }
+            iboQuads_ = n;
+        }
+
+        glUseProgram(program_);
+        glUniform4f(uniProj_, 2.0f / design_.width, 2.0f / design_.height, -1.0f, -1.0f);
+        glUniform1i(uniTex_, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_BLEND);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        const auto& verts = batch_.vertices();
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(verts.size() * sizeof(engine::QuadVertex)),
+                     verts.data(), GL_STREAM_DRAW);
+        glEnableVertexAttribArray(static_cast<GLuint>(attrPos_));
+        glEnableVertexAttribArray(static_cast<GLuint>(attrUv_));
+        glEnableVertexAttribArray(static_cast<GLuint>(attrColor_));
+
+        constexpr auto stride = static_cast<GLsizei>(sizeof(engine::QuadVertex));
+        int boundPage = -1;
+        int boundBlend = -1;
+        for (const DrawCommand& c : cmds) {
+            if (c.page != boundPage) {
+                glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(c.page)]);
+                boundPage = c.page;
+            }
+            if (static_cast<int>(c.blend) != boundBlend) {
+                glBlendFunc(GL_ONE, c.blend == engine::BlendMode::Additive
+                                        ? GL_ONE
+                                        : GL_ONE_MINUS_SRC_ALPHA);
+                boundBlend = static_cast<int>(c.blend);
+            }
+            const std::size_t base = c.firstQuad * 4 * sizeof(engine::QuadVertex);
+            const auto at = [base](std::size_t offset) {
+                return reinterpret_cast<const void*>(base + offset);
+            };
+            glVertexAttribPointer(static_cast<GLuint>(attrPos_), 2, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(engine::QuadVertex, x)));
+            glVertexAttribPointer(static_cast<GLuint>(attrUv_), 2, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(engine::QuadVertex, u)));
+            glVertexAttribPointer(static_cast<GLuint>(attrColor_), 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                                  stride, at(offsetof(engine::QuadVertex, rgba)));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.quadCount * 6),
+                           uintIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+        }
+    }
+    current_.drawCalls = cmds.size();
+    current_.quads = batch_.quadCount();
+    current_.pages = layout_.livePages();
+    last_ = current_;
+}
+
+void Gles2Renderer::forget(Entry* e) {
+    const std::size_t i = e->index;
+    e->texture->rendererData = nullptr;
+    if (i + 1 != entries_.size()) {
+        entries_[i] = std::move(entries_.back());
+        entries_[i]->index = i;
+    }
+    entries_.pop_back();
+}
+
+void Gles2Renderer::releaseTexture(engine::Texture& texture) {
+    auto* e = static_cast<Entry*>(texture.rendererData);
+    if (!e)
+        return;
+    const int page = e->slot.page;
+    layout_.remove(e->slot);
+    if (layout_.isRetired(page) && page < static_cast<int>(pageTextures_.size())) {
+        GLuint& name = pageTextures_[static_cast<std::size_t>(page)];
+        if (name)
+            glDeleteTextures(1, &name);
+        name = 0;
+    }
+    forget(e);
+}
+
+}  // namespace platform::sdl

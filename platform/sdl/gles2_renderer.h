@@ -1,0 +1,79 @@
+// The desktop (and later WebGL 1 / phone) renderer: OpenGL ES 2.0 only —
+// no vertex array objects, GLSL ES 1.00 — batched through texture pages.
+//
+// Every image is packed into a shared page the first time it is drawn, so a
+// screen's sprites, labels and particles draw in a handful of calls whatever
+// their child order: one call per run of quads on the same page and blend.
+// The frame's vertices go up in one buffer upload at endFrame. Decoded pixels
+// stay with their textures so the pages can be laid out afresh after a
+// scene change (the old screen's images gone, the new one's packed tight).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/renderer.h"
+#include "platform/sdl/atlas_layout.h"
+#include "platform/sdl/quad_batch.h"
+
+namespace platform::sdl {
+
+struct RendererStats {
+    std::size_t drawCalls = 0;
+    std::size_t quads = 0;
+    int pages = 0;    // pages holding images
+    int repacks = 0;  // fresh layouts adopted since start
+    int uploads = 0;  // image uploads since start
+};
+
+class Gles2Renderer final : public engine::Renderer {
+  public:
+    // Needs a current GLES2 context. `pageSize` is capped at the GL limit.
+    explicit Gles2Renderer(int pageSize = 2048);
+    ~Gles2Renderer() override;
+    Gles2Renderer(const Gles2Renderer&) = delete;
+    Gles2Renderer& operator=(const Gles2Renderer&) = delete;
+
+    // The pixel size of what is drawn into (window drawable or offscreen
+    // target); the design area is stretched over all of it.
+    void setViewport(int width, int height);
+
+    void beginFrame(engine::Size designSize) override;
+    void drawQuads(engine::Texture& texture, engine::BlendMode blend, const engine::Quad* quads,
+                   std::size_t count) override;
+    void endFrame() override;
+    void releaseTexture(engine::Texture& texture) override;
+
+    // Figures of the last finished frame.
+    const RendererStats& lastFrame() const { return last_; }
+    static std::string glRendererString();
+
+  private:
+    struct Entry;
+    Entry* prepare(engine::Texture& texture);
+    void place(Entry& entry);
+    void upload(const Entry& entry);
+    void ensurePageTexture(int page);
+    void maybeRepack();
+    void forget(Entry* entry);
+
+    int pageSize_;
+    AtlasLayout layout_;
+    std::vector<unsigned> pageTextures_;  // GL names by page index
+    std::vector<std::unique_ptr<Entry>> entries_;
+    QuadBatch batch_;
+    bool uintIndices_ = false;
+    unsigned program_ = 0, vbo_ = 0, ibo_ = 0;
+    std::size_t iboQuads_ = 0;
+    int attrPos_ = -1, attrUv_ = -1, attrColor_ = -1;
+    int uniProj_ = -1, uniTex_ = -1;
+    int viewportW_ = 768, viewportH_ = 1024;
+    engine::Size design_{768, 1024};
+    RendererStats current_, last_;
+    std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace platform::sdl

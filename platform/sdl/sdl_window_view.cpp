@@ -1,0 +1,23 @@
+#include "platform/sdl/sdl_window_view.h"
+
+namespace platform::sdl {
+
+SdlWindowView* SdlWindowView::create(SDL_Window* window, const std::string& title) {
+    auto* v = new SdlWindowView(window);
+    v->setTitle(title);
+    v->autorelease();
+    return v;
+}
+
+void SdlWindowView::setTitle(const std::string& title) {
+    title_ = title;
+    if (window_)
+        SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlWindowView::swapBuffers() {
+    if (window_ && presenting_)
+        SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace platform::sdl
