@@ -1,0 +1,146 @@
+// Loading content by name: images, particle files, fonts. Bad input is
+// reported once with its name and the game goes on.
+#include <fstream>
+
+#include "engine/assets/file_utils.h"
+#include "engine/assets/plist.h"
+#include "tests/support/game_test.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+
+namespace {
+
+class AssetsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        dir = testing_support::makeTempDir();
+        FileUtils::getInstance().setAssetRoot(dir);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    void copyReal(const std::string& name) {
+        std::filesystem::copy_file(testing_support::assetDir() / name, dir / name);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(AssetsTest, AMissingImageGivesAnEmptySpriteAndOneWarningForAnyNumberOfSprites) {
+    const int before = warningCount();
+    Sprite* a = Sprite::create("Nope.png");
+    Sprite* b = Sprite::create("Nope.png");
+    scene->addChild(a);
+    scene->addChild(b);
+    step(2);
+    EXPECT_EQ(a->getContentSize(), Size(0, 0));
+    EXPECT_FALSE(a->getBoundingBox().containsPoint(a->getPosition() + Vec2{1, 1}));
+    EXPECT_EQ(warningCount() - before, 1);
+}
+
+TEST_F(AssetsTest, AMalformedImageIsReportedAndDoesNotCrash) {
+    write("Broken.png", std::string("\x89PNG\r\n\x1a\n", 8) + "garbage that is not a png stream");
+    const int before = warningCount();
+    Sprite* s = Sprite::create("Broken.png");
+    EXPECT_EQ(s->getContentSize(), Size(0, 0));
+    EXPECT_EQ(warningCount() - before, 1);
+}
+
+TEST_F(AssetsTest, ARealImageIsDecodedForItsTrueSize) {
+    copyReal("PlayBtn.png");
+    Sprite* s = Sprite::create("PlayBtn.png");
+    EXPECT_GT(s->getContentSize().width, 0);
+    EXPECT_GT(s->getContentSize().height, 0);
+    // Shared: a second sprite does not decode again.
+    const auto decoded = Director::getInstance()->getTextureCache()->decodedCount();
+    Sprite::create("PlayBtn.png");
+    EXPECT_EQ(Director::getInstance()->getTextureCache()->decodedCount(), decoded);
+}
+
+TEST_F(AssetsTest, NamesThatLeaveTheAssetFolderAreRefused) {
+    const char* bad[] = {"../etc/passwd", "/etc/passwd", "a/../../b.png", "..", "a\\b.png", ""};
+    for (const char* name : bad) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(FileUtils::isSafeAssetName(name));
+        EXPECT_FALSE(FileUtils::getInstance().readFile(name).has_value());
+    }
+    EXPECT_TRUE(FileUtils::isSafeAssetName("particles_sparkle_small 2.mp3"));
+    EXPECT_TRUE(FileUtils::isSafeAssetName("sub/dir.png"));
+}
+
+TEST(Plist, ParsesValuesAndRefusesMalformedDocuments) {
+    std::string error;
+    auto v = parsePlist(R"(<?xml version="1.0"?><plist version="1.0"><dict>
+        <key>n</key><integer>3</integer><key>r</key><real>-0.5</real><key>s</key><string>x.png</string>
+        <key>t</key><true/><key>a</key><array><real>1</real><real>0</real></array></dict></plist>)",
+                        error);
+    ASSERT_TRUE(v) << error;
+    const PlistDict& d = *v->asDict();
+    EXPECT_EQ(d.at("n").asNumber(), 3);
+    EXPECT_EQ(d.at("r").asNumber(), -0.5);
+    EXPECT_EQ(*d.at("s").asString(), "x.png");
+    EXPECT_EQ(d.at("a").asArray()->size(), 2u);
+    const char* bad[] = {"", "<plist>", "<plist><dict><key>a</key></dict></plist>",
+                         "<plist><dict><integer>1</integer></dict></plist>",
+                         "<plist><dict><key>a</key><real>x1</real></dict></plist>", "<notplist/>"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(parsePlist(text, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST_F(AssetsTest, AMalformedParticleFileGivesAnEmptyEffectAndOneWarning) {
+    write("Bad.plist", "<plist><dict><key>texture</key><integer>5</integer></dict></plist>");
+    const int before = warningCount();
+    ParticleSystem* p = ParticleSystem::create("Bad.plist");
+    ParticleSystem* q = ParticleSystem::create("Missing.plist");
+    scene->addChild(p);
+    scene->addChild(q);
+    step(30);
+    EXPECT_EQ(p->getParticleCount(), 0u);
+    EXPECT_EQ(q->getParticleCount(), 0u);
+    EXPECT_EQ(warningCount() - before, 2);
+}
+
+TEST_F(AssetsTest, TheBurstEffectEmitsThenDiesDownAndStaysAChild) {
+    FileUtils::getInstance().setAssetRoot(testing_support::assetDir());
+    ParticleSystem* a = ParticleSystem::create("ToolCompleteParticle.plist");
+    ParticleSystem* b = ParticleSystem::create("ToolCompleteParticle.plist");
+    a->setPosition(100, 100);
+    b->setPosition(100, 100);
+    scene->addChild(a);
+    scene->addChild(b);
+    step(1);
+    EXPECT_GT(a->getParticleCount(), 0u);
+    EXPECT_EQ(a->getParticleCount(), b->getParticleCount()) << "two bursts, each its own";
+    step(60 * 5);
+    EXPECT_EQ(a->getParticleCount(), 0u);
+    EXPECT_FALSE(a->isActive());
+    EXPECT_EQ(a->getParent(), scene);
+    a->resetSystem();
+    step(1);
+    EXPECT_GT(a->getParticleCount(), 0u) << "a reset effect emits again";
+}
+
+TEST_F(AssetsTest, LabelsWrapInTheirBoxWithTheGamesFont) {
+    FileUtils::getInstance().setAssetRoot(testing_support::assetDir());
+    Label* l = Label::createWithTTF("All Changes Will Be Lost, Do you Want to Exit?", "teddybear.ttf", 50,
+                                    {650, 300}, TextHAlignment::Center, TextVAlignment::Top);
+    ASSERT_TRUE(l->hasFont());
+    EXPECT_EQ(l->getContentSize(), Size(650, 300));
+    EXPECT_GE(l->getLines().size(), 2u) << "the message is wider than 650 units at size 50";
+    scene->addChild(l);
+    step(1);  // draws, which rasterises
+    const int before = warningCount();
+    Label* missing = Label::createWithTTF("x", "nofont.ttf", 20, {100, 50});
+    EXPECT_EQ(missing->getContentSize(), Size(100, 50));
+    EXPECT_EQ(warningCount() - before, 1);
+}
+
+}  // namespace
