@@ -1,0 +1,76 @@
+// The input-script format shared by recording, replay and tests.
+#include "platform/input_script.h"
+
+#include <gtest/gtest.h>
+
+using platform::InputEvent;
+using platform::parseInputScript;
+
+namespace {
+
+TEST(InputScript, ParsesEveryEventKindInFrameOrderKeepingFileOrderWithinAFrame) {
+    std::string error;
+    auto s = parseInputScript(
+        "# play, then back\n"
+        "130 down 154 552.8\n"
+        "130 up 154 552.8   # same frame: file order\n"
+        "\n"
+        "  200 back\n"
+        "140 move -3.5 1e2\n"
+        "150 cancel 0 0\n",
+        error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->events.size(), 5u);
+    EXPECT_EQ(s->events[0].kind, InputEvent::Kind::Down);
+    EXPECT_EQ(s->events[1].kind, InputEvent::Kind::Up);
+    EXPECT_EQ(s->events[2].frame, 140u);
+    EXPECT_FLOAT_EQ(s->events[2].position.x, -3.5f);
+    EXPECT_FLOAT_EQ(s->events[2].position.y, 100.0f);
+    EXPECT_EQ(s->events[3].kind, InputEvent::Kind::Cancel);
+    EXPECT_EQ(s->events[4].kind, InputEvent::Kind::Back);
+}
+
+TEST(InputScript, AMalformedLineIsRefusedWithItsLineNumber) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"1 down 1 2\nx down 1 2\n", "line 2:"},
+        {"1 tap 1 2\n", "line 1:"},
+        {"1 down 1\n", "line 1:"},
+        {"1 down 1 2 3\n", "line 1:"},
+        {"1 back 3 4\n", "line 1:"},
+        {"\n\n-1 up 1 2\n", "line 3:"},
+        {"1 move one two\n", "line 1:"},
+        {"1 move nan 2\n", "line 1:"},
+        {"1\n", "line 1:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(parseInputScript(c.text, error));
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
+    }
+}
+
+TEST(InputScript, FormattedEventsParseBackToThemselves) {
+    const InputEvent events[] = {{0, InputEvent::Kind::Down, {154.25f, 552.75f}},
+                                 {17, InputEvent::Kind::Move, {0, 1024}},
+                                 {18, InputEvent::Kind::Up, {768, 0}},
+                                 {19, InputEvent::Kind::Cancel, {1.5f, 2.5f}},
+                                 {400, InputEvent::Kind::Back, {}}};
+    std::string text;
+    for (const auto& e : events) text += platform::formatInputEvent(e) + "\n";
+    std::string error;
+    auto s = parseInputScript(text, error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->events.size(), std::size(events));
+    for (std::size_t i = 0; i < std::size(events); ++i) {
+        EXPECT_EQ(s->events[i].frame, events[i].frame);
+        EXPECT_EQ(s->events[i].kind, events[i].kind);
+        EXPECT_NEAR(s->events[i].position.x, events[i].position.x, 0.005);
+        EXPECT_NEAR(s->events[i].position.y, events[i].position.y, 0.005);
+    }
+}
+
+}  // namespace
