@@ -1,0 +1,64 @@
+// The frame every room screen shares: the tall-screen adjustment (vertical
+// scale 0.8), the hint overlay at z-order 100 where the room has one, the
+// settings panel at z-order 1000, touch registration on the first scheduler
+// tick (which also switches the dispatcher on), the empty per-frame update,
+// and gating of every touch on the leave-room popup.
+//
+// A room derives from RoomFrame, builds its own layout in buildRoom() and
+// handles touches in RoomTouchBegan / RoomTouchMoved / ToolTouchEnd, which
+// are only called while the popup is closed. touchPoint already holds the
+// touch in layer coordinates when they run.
+#pragma once
+
+#include "toolkit/screen_frame.h"
+
+class HintHelper;
+class SettingPanel;
+
+namespace toolkit {
+
+class RoomFrame : public ScreenFrame {
+  public:
+    bool init() final;
+    void setTouchRegister();
+    void update(float dt) override;
+
+    // The release of a dragged tool; called on touch-up and touch-cancel
+    // while the popup is closed.
+    virtual void ToolTouchEnd() {}
+
+    HintHelper* getHintHelper() const { return hintHelper; }
+    SettingPanel* getSettingPanel() const { return settingPanel; }
+
+  protected:
+    struct RoomOptions {
+        // Added to vertical positions where a room asks for it.
+        float tallScreenValue = 70;
+        bool hasHintOverlay = true;
+        // Most rooms handle a release; a hub without tools only converts it.
+        bool releaseCallsToolTouchEnd = true;
+    };
+
+    RoomFrame() = default;
+    explicit RoomFrame(RoomOptions options) : options_(options) {}
+
+    // The room's own layout, built after the overlay and the panel exist.
+    virtual bool buildRoom() = 0;
+    // Touch-down while the popup is closed; the result is the listener's.
+    virtual bool RoomTouchBegan() { return true; }
+    // Touch-move while the popup is closed.
+    virtual void RoomTouchMoved() {}
+
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) final;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) final;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) final;
+    void onTouchCancelled(engine::Touch* touch, engine::Event* event) final;
+
+    HintHelper* hintHelper = nullptr;
+    SettingPanel* settingPanel = nullptr;
+
+  private:
+    RoomOptions options_;
+};
+
+}  // namespace toolkit
