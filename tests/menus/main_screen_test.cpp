@@ -1,5 +1,6 @@
 // The main screen as a child meets it: entrance animations, a 2 s wait
 // before it listens, play, music and privacy buttons, the exit popup.
+#include "app/app_settings.h"
 #include "app/game_state.h"
 #include "menus/main_screen.h"
 #include "tests/support/game_test.h"
@@ -43,6 +44,130 @@ TEST_F(MainScreenTest, IgnoresTouchesForTwoSecondsThenPlayLeadsToRoomSelection) 
     EXPECT_EQ(screenName(), "Main_screen");
     advance(0.2);
     EXPECT_EQ(screenName(), "Level_screen");
+}
+
+}  // namespace
+
+namespace {
+
+class MainScreenButtonsTest : public GameTest {
+protected:
+    Main_screen* mainScreen() { return dynamic_cast<Main_screen*>(rt().screen()); }
+    void ready() {
+        launch();
+        advance(3.5);  // everything has landed and touches are on
+    }
+    std::size_t bursts() {
+        std::size_t n = 0;
+        for (auto& child : rt().screen()->getChildren()) {
+            auto* p = dynamic_cast<ParticleSystem*>(child.get());
+            n += p && p->getFileName() == "ToolCompleteParticle.plist";
+        }
+        return n;
+    }
+};
+
+TEST_F(MainScreenButtonsTest, TappingPlayTwiceQuicklyStartsOneBurstAndOneSceneChange) {
+    ready();
+    tapSprite("PlayBtn.png");
+    tapSprite("PlayBtn.png");
+    EXPECT_EQ(bursts(), 1u);
+    EXPECT_EQ(rt().audio().effectCount("particles_sparkle_small 2.mp3"), 1u);
+    Scene* before = Director::getInstance()->getRunningScene();
+    advance(1.0);
+    Scene* roomSelection = Director::getInstance()->getRunningScene();
+    EXPECT_NE(roomSelection, before);
+    advance(1.0);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), roomSelection) << "no second change";
+}
+
+TEST_F(MainScreenButtonsTest, TheSoundButtonSwitchesOnlyTheMusic) {
+    ready();
+    tapSprite("SoundOnBtn.png");
+    EXPECT_EQ(sound, 0);
+    EXPECT_TRUE(rt().audio().musicPaused());
+    EXPECT_NE(sprite("SoundOffBtn.png"), nullptr);
+    EXPECT_EQ(rt().audio().effectCount("click_btn.mp3"), 1u) << "effects still play with the music off";
+    advance(0.7);
+    tapSprite("SoundOffBtn.png");
+    EXPECT_EQ(sound, 1);
+    EXPECT_FALSE(rt().audio().musicPaused());
+    EXPECT_NE(sprite("SoundOnBtn.png"), nullptr);
+    EXPECT_EQ(rt().audio().effectCount("click_btn.mp3"), 2u);
+}
+
+TEST_F(MainScreenButtonsTest, WithTheMusicOffTheScreenIsBuiltSilentAndToggleResumesIt) {
+    sound = 0;
+    ready();
+    EXPECT_TRUE(rt().audio().musicPaused());
+    EXPECT_EQ(rt().audio().musicFile(), "BG.mp3");
+    ASSERT_NE(sprite("SoundOffBtn.png"), nullptr);
+    tapSprite("SoundOffBtn.png");
+    EXPECT_EQ(sound, 1);
+    EXPECT_FALSE(rt().audio().musicPaused());
+}
+
+TEST_F(MainScreenButtonsTest, PrivacyOpensTheConfiguredPageWithATap) {
+    appSettings().privacyPolicyUrl = "https://example.org/privacy";
+    ready();
+    tapSprite("MS_privacypolicy.png");
+    EXPECT_EQ(rt().services().openedUrls(), std::vector<std::string>{"https://example.org/privacy"});
+    EXPECT_EQ(rt().audio().effectCount("Tap.mp3"), 1u);
+}
+
+TEST_F(MainScreenButtonsTest, TheBannerIsAskedForOnceAfterOneSecond) {
+    launch();
+    advance(0.98);
+    EXPECT_EQ(rt().bridge().count("showBannerAd 0"), 0u);
+    advance(0.05);
+    EXPECT_EQ(rt().bridge().count("showBannerAd 0"), 1u);
+    advance(3);
+    EXPECT_EQ(rt().bridge().count("showBannerAd 0"), 1u);
+}
+
+TEST_F(MainScreenButtonsTest, BackKeyMakesThePromotionCallAndNothingElse) {
+    ready();
+    rt().back();
+    frames(1);
+    EXPECT_EQ(rt().bridge().count("promotionCall"), 1u);
+    EXPECT_FALSE(mainScreen()->isPopupOpen()) << "the popup opens only when the host asks";
+}
+
+TEST_F(MainScreenButtonsTest, OnADesktopTheBackKeyOpensTheExitPopup) {
+    ready();
+    platform::DesktopHostBridge desktop;
+    platform::setHostBridge(&desktop);
+    rt().back();
+    frames(1);
+    EXPECT_TRUE(mainScreen()->isPopupOpen());
+    platform::setHostBridge(&rt().bridge());
+}
+
+TEST_F(MainScreenButtonsTest, TheExitPopupBlocksTheButtonsAndClosesWithNo) {
+    ready();
+    shouldShowExitPopup = true;
+    frames(1);
+    ASSERT_TRUE(mainScreen()->isPopupOpen());
+    tapSprite("PlayBtn.png");
+    tapSprite("SoundOnBtn.png");
+    rt().back();
+    EXPECT_EQ(sprite("PlayBtn.png")->getOpacity(), 255);
+    EXPECT_EQ(sound, 1);
+    EXPECT_EQ(rt().bridge().count("promotionCall"), 0u) << "the back key does nothing while it is open";
+    tapSprite("Exit_No.png");
+    EXPECT_FALSE(mainScreen()->isPopupOpen());
+    EXPECT_EQ(sprite("Exit_Popup.png")->getParent()->getPosition(), Vec2(100000, 100000));
+    EXPECT_FALSE(rt().exitRequested());
+}
+
+TEST_F(MainScreenButtonsTest, YesEndsTheGameWithStatusZero) {
+    ready();
+    shouldShowExitPopup = true;
+    frames(1);
+    tapSprite("Exit_Yes.png");
+    EXPECT_EQ(rt().services().exitStatus(), 0);
+    EXPECT_TRUE(Director::getInstance()->isEnded());
+    EXPECT_EQ(rt().audio().effectCount("Tap.mp3"), 1u);
 }
 
 }  // namespace
