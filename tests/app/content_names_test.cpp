@@ -3,7 +3,6 @@
 // than showing a child an empty spot. Numbered series ("Level_%d.png") must
 // exist for 1 at least.
 #include <fstream>
-#include <regex>
 #include <set>
 
 #include "engine/base/log.h"
@@ -13,9 +12,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// String literals that look like content file names.
+std::vector<std::string> quotedFileNames(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t open = text.find('"'); open != std::string::npos;) {
+        const std::size_t close = text.find('"', open + 1);
+        if (close == std::string::npos) break;
+        const std::string s = text.substr(open + 1, close - open - 1);
+        const bool plain = !s.empty() && s.find_first_not_of(
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_ %.") == std::string::npos;
+        for (const char* ext : {".png", ".plist", ".mp3", ".ttf"}) {
+            const std::string e = ext;
+            if (plain && s.size() > e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0) out.push_back(s);
+        }
+        open = text.find('"', close + 1);
+    }
+    return out;
+}
+
 TEST(ContentNames, EveryFileTheCodeNamesIsBuilt) {
     const fs::path src = GLINTVALE_SOURCE_DIR;
-    const std::regex literal(R"re("([A-Za-z0-9_ %.]+\.(png|plist|mp3|ttf))")re");
     std::set<std::string> missing;
     int names = 0;
     for (const char* folder : {"app", "toolkit", "menus", "rooms"}) {
@@ -24,8 +40,7 @@ TEST(ContentNames, EveryFileTheCodeNamesIsBuilt) {
             if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
             std::ifstream in(entry.path());
             const std::string text{std::istreambuf_iterator<char>(in), {}};
-            for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it) {
-                std::string name = (*it)[1];
+            for (std::string name : quotedFileNames(text)) {
                 if (name.find('%') != std::string::npos) {
                     if (name.find("%d") == std::string::npos) continue;
                     name = engine::stringFormat(name.c_str(), 1);
