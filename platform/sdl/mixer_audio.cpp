@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
 #include "engine/assets/file_utils.h"
 #include "engine/base/log.h"
@@ -14,6 +16,19 @@ namespace {
 
 int mixVolume(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+// The file of a sound, or nothing (reported once) if there is none.
+std::optional<std::filesystem::path> soundPath(const std::string& file) {
+    auto path = engine::FileUtils::getInstance().resolve(file);
+    if (!path)
+        return std::nullopt;  // an unsafe name: FileUtils has said why
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*path, ec)) {
+        engine::warnOnce("sound:" + file, "sound not found: \"" + file + "\"");
+        return std::nullopt;
+    }
+    return path;
 }
 
 }  // namespace
@@ -61,12 +76,13 @@ void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
     if (music_)
         Mix_FreeMusic(music_);
     music_ = nullptr;
-    const auto path = engine::FileUtils::getInstance().resolve(file);
-    if (path)
-        music_ = Mix_LoadMUS(path->c_str());
+    const auto path = soundPath(file);
+    if (!path)
+        return;
+    music_ = Mix_LoadMUS(path->c_str());
     if (!music_) {
-        engine::warnOnce("sound:" + file, "music \"" + file + "\" cannot be played: " +
-                                              (path ? Mix_GetError() : "not a valid asset name"));
+        engine::warnOnce("sound:" + file,
+                         "music \"" + file + "\" cannot be decoded: " + Mix_GetError());
         return;
     }
     Mix_VolumeMusic(mixVolume(volume_));
@@ -101,12 +117,12 @@ Mix_Chunk* MixerAudio::chunk(const std::string& file) {
     if (auto it = chunks_.find(file); it != chunks_.end())
         return it->second;
     Mix_Chunk* c = nullptr;
-    const auto path = engine::FileUtils::getInstance().resolve(file);
-    if (path)
+    if (const auto path = soundPath(file)) {
         c = Mix_LoadWAV(path->c_str());
-    if (!c) {
-        engine::warnOnce("sound:" + file, "sound \"" + file + "\" cannot be played: " +
-                                              (path ? Mix_GetError() : "not a valid asset name"));
+        if (!c) {
+            engine::warnOnce("sound:" + file,
+                             "sound \"" + file + "\" cannot be decoded: " + Mix_GetError());
+        }
     }
     chunks_[file] = c;
     return c;

@@ -1,0 +1,73 @@
+// SDL2_mixer audio on SDL's dummy audio driver (a device that plays into
+// nothing), and with no device at all.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/assets/file_utils.h"
+#include "engine/base/log.h"
+#include "platform/sdl/mixer_audio.h"
+#include "tests/support/game_test.h"
+
+namespace {
+
+using platform::sdl::MixerAudio;
+
+class Audio : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::resetWarnings();
+        engine::FileUtils::getInstance().setAssetRoot(testing_support::assetDir());
+    }
+    void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+};
+
+TEST_F(Audio, PlaysTheGamesSoundsAndKeepsItsState) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    MixerAudio audio;
+    ASSERT_TRUE(audio.hasDevice());
+    audio.setBackgroundMusicVolume(0.15f);
+    audio.playBackgroundMusic("BG.mp3", true);
+    EXPECT_FLOAT_EQ(audio.getBackgroundMusicVolume(), 0.15f);
+    audio.pauseBackgroundMusic();
+    audio.resumeBackgroundMusic();
+    audio.setBackgroundMusicVolume(7.0f);
+    EXPECT_FLOAT_EQ(audio.getBackgroundMusicVolume(), 1.0f);
+    audio.setBackgroundMusicVolume(-1.0f);
+    EXPECT_FLOAT_EQ(audio.getBackgroundMusicVolume(), 0.0f);
+    EXPECT_NE(audio.playEffect("Tap.mp3", false, 1.0f, 0.0f, 1.0f), 0u);
+    EXPECT_NE(audio.playEffect("click_btn.mp3", false, 1.0f, -1.0f, 0.5f), 0u);
+    audio.stopAllEffects();
+    EXPECT_EQ(engine::warningCount(), 0);
+}
+
+TEST_F(Audio, AMissingOrUnsafeSoundIsReportedOnceAndSkipped) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    MixerAudio audio;
+    ASSERT_TRUE(audio.hasDevice());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(audio.playEffect("NoSuch.mp3", false, 1, 0, 1), 0u);
+    EXPECT_EQ(engine::warningCount(), 1);
+    EXPECT_EQ(audio.playEffect("../outside.mp3", false, 1, 0, 1), 0u);
+    EXPECT_EQ(engine::warningCount(), 2);
+    audio.playBackgroundMusic("NoSuchMusic.mp3", true);
+    audio.playBackgroundMusic("NoSuchMusic.mp3", true);
+    EXPECT_EQ(engine::warningCount(), 3);
+    // The file list is not a sound: decoding fails, reported by name.
+    audio.playEffect("teddybear-OFL.txt", false, 1, 0, 1);
+    EXPECT_EQ(engine::warningCount(), 4);
+}
+
+TEST_F(Audio, WithoutADeviceTheGameRunsSilentlyAfterOneWarning) {
+    setenv("SDL_AUDIODRIVER", "glintvale-no-such-driver", 1);
+    MixerAudio audio;
+    EXPECT_FALSE(audio.hasDevice());
+    EXPECT_EQ(engine::warningCount(), 1);
+    audio.playBackgroundMusic("BG.mp3", true);
+    audio.setBackgroundMusicVolume(0.5f);
+    EXPECT_FLOAT_EQ(audio.getBackgroundMusicVolume(), 0.5f);
+    EXPECT_EQ(audio.playEffect("Tap.mp3", false, 1, 0, 1), 0u);
+    audio.stopAllEffects();
+    EXPECT_EQ(engine::warningCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// The GLES2 renderer drawing into an offscreen target, read back: colours,
+// orientation, blending, batching into few draws, re-uploads and re-packing.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/assets/texture.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "platform/sdl/gles2_renderer.h"
+#include "platform/sdl/screenshot.h"
+#include "tests/desktop/gl_support.h"
+
+namespace {
+
+using engine::BlendMode;
+using engine::RefPtr;
+using engine::Texture;
+using platform::sdl::Gles2Renderer;
+using platform::sdl::OffscreenTarget;
+
+constexpr int kSize = 64;
+using Rgb = std::array<int, 3>;
+
+RefPtr<Texture> solid(int w, int h, Rgb c, const char* name) {
+    std::vector<std::uint8_t> px;
+    for (int i = 0; i < w * h; ++i) {
+        px.insert(px.end(), {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+                             static_cast<std::uint8_t>(c[2]), 255});
+    }
+    return RefPtr<Texture>(Texture::createFromPixels(w, h, std::move(px), name));
+}
+
+// A quad over the design rectangle [x0, x1] × [y0, y1].
+engine::Quad rect(float x0, float y0, float x1, float y1, std::uint8_t opacity = 255) {
+    const std::uint32_t c = engine::packPremultiplied(engine::Color3B::white(), opacity);
+    engine::Quad q;
+    q.v[0] = {x0, y0, 0, 1, c};
+    q.v[1] = {x1, y0, 1, 1, c};
+    q.v[2] = {x0, y1, 0, 0, c};
+    q.v[3] = {x1, y1, 1, 0, c};
+    return q;
+}
+
+class GlRenderer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gl = std::make_unique<desktop_test::OffscreenGL>(kSize, kSize);
+        ASSERT_TRUE(gl->ok()) << gl->error();
+        target = std::make_unique<OffscreenTarget>(kSize, kSize);
+        ASSERT_TRUE(target->isComplete());
+        makeRenderer(2048);
+    }
+    void TearDown() override {
+        textures.clear();
+        engine::AutoreleasePool::current().drain();
+        engine::Director::getInstance()->setRenderer(nullptr);
+        renderer.reset();
+        target.reset();
+        gl.reset();
+        engine::Director::destroyInstance();
+    }
+    void makeRenderer(int pageSize) {
+        engine::Director::getInstance()->setRenderer(nullptr);
+        renderer = std::make_unique<Gles2Renderer>(pageSize);
+        renderer->setViewport(kSize, kSize);
+        engine::Director::getInstance()->setRenderer(renderer.get());
+    }
+    Texture& keep(RefPtr<Texture> t) {
+        textures.push_back(t);
+        return *t;
+    }
+    // Pixel at (x, y) of the read-back, y counted from the top row.
+    Rgb at(const std::vector<std::uint8_t>& px, int x, int y) const {
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4;
+        return {px[i], px[i + 1], px[i + 2]};
+    }
+    void draw(Texture& t, const engine::Quad& q, BlendMode b = BlendMode::Premultiplied) {
+        renderer->drawQuads(t, b, &q, 1);
+    }
+    void begin() { renderer->beginFrame({kSize, kSize}); }
+
+    std::unique_ptr<desktop_test::OffscreenGL> gl;
+    std::unique_ptr<OffscreenTarget> target;
+    std::unique_ptr<Gles2Renderer> renderer;
+    std::vector<RefPtr<Texture>> textures;
+};
+
+void expectNear(Rgb got, Rgb want, const char* what, int tolerance = 2) {
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(got[static_cast<std::size_t>(c)], want[static_cast<std::size_t>(c)], tolerance)
+            << what << " channel " << c;
+    }
+}
+
+TEST_F(GlRenderer, ImagesLandRightSideUpWithTheirColoursAndOpacity) {
+    // A 1 × 2 image: red top row, green bottom row, over the left half; a
+    // blue image at half opacity over the right half.
+    Texture& twoRows = keep(
+        RefPtr<Texture>(Texture::createFromPixels(1, 2, {255, 0, 0, 255, 0, 255, 0, 255}, "rows")));
+    Texture& blue = keep(solid(2, 2, {0, 0, 255}, "blue"));
+    begin();
+    draw(twoRows, rect(0, 0, 32, 64));
+    draw(blue, rect(32, 0, 64, 64, 128));
+    renderer->endFrame();
+    const auto px = target->readPixels();
+    expectNear(at(px, 16, 2), {255, 0, 0}, "top of the left half");
+    expectNear(at(px, 16, 61), {0, 255, 0}, "bottom of the left half");
+    expectNear(at(px, 48, 32), {0, 0, 128}, "half-opaque blue over black");
+    EXPECT_EQ(renderer->lastFrame().drawCalls, 1u);
+    EXPECT_EQ(renderer->lastFrame().quads, 2u);
+}
+
+TEST_F(GlRenderer, PremultipliedAndAdditiveBlending) {
+    Texture& green = keep(solid(2, 2, {0, 100, 0}, "green"));
+    begin();
+    draw(green, rect(0, 0, 64, 64));
+    draw(green, rect(0, 0, 32, 64), BlendMode::Additive);  // left: adds up
+    draw(green, rect(32, 0, 64, 64, 128));                 // right: blends over
+    renderer->endFrame();
+    const auto px = target->readPixels();
+    expectNear(at(px, 16, 32), {0, 200, 0}, "additive");
+    expectNear(at(px, 48, 32), {0, 100, 0}, "half green over green");
+    EXPECT_EQ(renderer->lastFrame().drawCalls, 3u);  // blend changed twice
+}
+
+TEST_F(GlRenderer, ImagesSharingAPageDrawInOneCallWhateverTheirOrder) {
+    Texture& a = keep(solid(10, 10, {255, 0, 0}, "a"));
+    Texture& b = keep(solid(20, 5, {0, 255, 0}, "b"));
+    Texture& c = keep(solid(3, 30, {0, 0, 255}, "c"));
+    for (int frame = 0; frame < 2; ++frame) {
+        begin();
+        Texture* order[] = {&a, &b, &a, &c, &b, &c, &a};
+        float x = 0;
+        for (Texture* t : order) {
+            draw(*t, rect(x, 0, x + 8, 64));
+            x += 8;
+        }
+        renderer->endFrame();
+        EXPECT_EQ(renderer->lastFrame().drawCalls, 1u) << "frame " << frame;
+        EXPECT_EQ(renderer->lastFrame().pages, 1);
+    }
+    const auto px = target->readPixels();
+    expectNear(at(px, 4, 32), {255, 0, 0}, "a");
+    expectNear(at(px, 12, 32), {0, 255, 0}, "b");
+    expectNear(at(px, 28, 32), {0, 0, 255}, "c");
+}
+
+TEST_F(GlRenderer, ChangedPixelsAreUploadedAgain) {
+    // Labels re-render into their texture; the revision tells.
+    Texture& label = keep(solid(4, 4, {255, 0, 0}, "label"));
+    begin();
+    draw(label, rect(0, 0, 64, 64));
+    renderer->endFrame();
+    expectNear(at(target->readPixels(), 32, 32), {255, 0, 0}, "first text");
+
+    std::vector<std::uint8_t> bigger;
+    for (int i = 0; i < 40 * 8; ++i) bigger.insert(bigger.end(), {0, 0, 255, 255});
+    label.replacePixels(40, 8, std::move(bigger));
+    begin();
+    draw(label, rect(0, 0, 64, 64));
+    renderer->endFrame();
+    expectNear(at(target->readPixels(), 32, 32), {0, 0, 255}, "longer text");
+
+    std::vector<std::uint8_t> smaller;
+    for (int i = 0; i < 2 * 2; ++i) smaller.insert(smaller.end(), {0, 255, 0, 255});
+    label.replacePixels(2, 2, std::move(smaller));
+    begin();
+    draw(label, rect(0, 0, 64, 64));
+    renderer->endFrame();
+    expectNear(at(target->readPixels(), 32, 32), {0, 255, 0}, "shorter text");
+}
+
+TEST_F(GlRenderer, AfterASceneChangeTheSurvivorsArePackedIntoFewerPages) {
+    // Pages of 64: four 20 × 20 images (24 with their border) fit a page.
+    makeRenderer(64);
+    std::vector<RefPtr<Texture>> oldScreen, newScreen;
+    for (int i = 0; i < 3; ++i) oldScreen.push_back(solid(20, 20, {255, 0, 0}, "old"));
+    const Rgb colours[] = {{0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    for (const Rgb& c : colours) newScreen.push_back(solid(20, 20, c, "new"));
+    engine::AutoreleasePool::current().drain();
+
+    begin();
+    for (auto& t : oldScreen) draw(*t, rect(0, 0, 8, 8));
+    renderer->endFrame();
+    // The frame that replaces the scene draws the new screen while the old
+    // one still holds its page.
+    begin();
+    for (std::size_t i = 0; i < newScreen.size(); ++i) {
+        const auto x = static_cast<float>(i * 20);
+        draw(*newScreen[i], rect(x, 0, x + 20, 64));
+    }
+    renderer->endFrame();
+    EXPECT_EQ(renderer->lastFrame().pages, 2);
+    EXPECT_EQ(renderer->lastFrame().drawCalls, 2u);
+    oldScreen.clear();  // released at the end of that frame
+
+    begin();
+    for (std::size_t i = 0; i < newScreen.size(); ++i) {
+        const auto x = static_cast<float>(i * 20);
+        draw(*newScreen[i], rect(x, 0, x + 20, 64));
+    }
+    renderer->endFrame();
+    EXPECT_EQ(renderer->lastFrame().pages, 1);
+    EXPECT_EQ(renderer->lastFrame().drawCalls, 1u);
+    EXPECT_EQ(renderer->lastFrame().repacks, 1);
+    const auto px = target->readPixels();
+    expectNear(at(px, 10, 32), {0, 255, 0}, "first after re-pack");
+    expectNear(at(px, 30, 32), {0, 0, 255}, "second after re-pack");
+    expectNear(at(px, 50, 32), {255, 255, 0}, "third after re-pack");
+}
+
+TEST_F(GlRenderer, AnImageWithoutPixelsDrawsNothingAndIsReportedOnce) {
+    engine::resetWarnings();
+    Texture& empty = keep(RefPtr<Texture>(Texture::createFromPixels(8, 8, {}, "gone.png")));
+    for (int frame = 0; frame < 3; ++frame) {
+        begin();
+        draw(empty, rect(0, 0, 64, 64));
+        renderer->endFrame();
+    }
+    EXPECT_EQ(renderer->lastFrame().drawCalls, 0u);
+    EXPECT_EQ(engine::warningCount(), 1);
+    expectNear(at(target->readPixels(), 32, 32), {0, 0, 0}, "cleared, nothing drawn");
+}
+
+TEST_F(GlRenderer, ReleasedImagesGiveBackTheirPage) {
+    {
+        RefPtr<Texture> t = solid(100, 100, {255, 255, 255}, "short-lived");
+        engine::AutoreleasePool::current().drain();
+        begin();
+        draw(*t, rect(0, 0, 64, 64));
+        renderer->endFrame();
+        EXPECT_EQ(renderer->lastFrame().pages, 1);
+        EXPECT_NE(t->rendererData, nullptr);
+    }
+    begin();
+    renderer->endFrame();
+    EXPECT_EQ(renderer->lastFrame().pages, 0);
+}
+
+TEST_F(GlRenderer, TexturesOutlivingTheRendererForgetIt) {
+    Texture& t = keep(solid(4, 4, {1, 2, 3}, "survivor"));
+    begin();
+    draw(t, rect(0, 0, 4, 4));
+    renderer->endFrame();
+    ASSERT_NE(t.rendererData, nullptr);
+    engine::Director::getInstance()->setRenderer(nullptr);
+    renderer.reset();
+    EXPECT_EQ(t.rendererData, nullptr);
+    makeRenderer(2048);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// Desktop input: SDL events to script events, and scripts played back frame
+// by frame.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/director/gl_view.h"
+#include "platform/sdl/input_session.h"
+#include "platform/sdl/input_translator.h"
+
+namespace {
+
+using platform::InputEvent;
+using platform::sdl::InputTranslator;
+using platform::sdl::ViewGeometry;
+using Kind = InputEvent::Kind;
+
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.which = which;
+    return e;
+}
+
+SDL_Event mouseMotion(int x, int y, Uint32 state, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = state;
+    e.motion.which = which;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event keyUp(SDL_Keycode sym, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYUP;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat;
+    return e;
+}
+
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+struct Expect {
+    Kind kind;
+    float x, y;  // design units
+};
+
+struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    std::vector<Expect> expected;
+};
+
+// A 384 × 512 window over the 768 × 1024 design area: one window point is
+// two design units; origin flips from top-left to bottom-left.
+class Translator : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        view = engine::GLView::createHeadless({384, 512});
+        view->retain();
+        view->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::ExactFit);
+    }
+    void TearDown() override { view->release(); }
+
+    std::vector<InputEvent> run(InputTranslator& t, const std::vector<SDL_Event>& events,
+                                ViewGeometry g = {384, 512, 384, 512}) {
+        std::vector<InputEvent> out;
+        std::uint64_t frame = 0;
+        for (const SDL_Event& e : events) {
+            if (auto ev = t.translate(e, g, *view, frame++))
+                out.push_back(*ev);
+        }
+        return out;
+    }
+    engine::GLView* view = nullptr;
+};
+
+TEST_F(Translator, DeviceInputBecomesOneFingerAndTheBackKey) {
+    const Uint32 L = SDL_BUTTON_LMASK;
+    const std::vector<Case> cases = {
+        {"mouse click and drag",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), mouseMotion(30, 40, L),
+          mouseButton(SDL_MOUSEBUTTONUP, 50, 60)},
+         {{Kind::Down, 20, 984}, {Kind::Move, 60, 944}, {Kind::Up, 100, 904}}},
+        {"hovering is not touching",
+         {mouseMotion(30, 40, 0), mouseButton(SDL_MOUSEBUTTONUP, 50, 60)},
+         {}},
+        {"right button is not a finger",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_RIGHT), mouseMotion(30, 40, L)},
+         {}},
+        {"mouse copies of touches are ignored",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)},
+         {}},
+        {"first finger is tracked, a second ignored",
+         {finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f),
+          finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f), finger(SDL_FINGERMOTION, 7, 0.25f, 0.75f),
+          finger(SDL_FINGERUP, 8, 0.2f, 0.2f), finger(SDL_FINGERUP, 7, 0.25f, 0.75f)},
+         {{Kind::Down, 384, 512}, {Kind::Move, 192, 256}, {Kind::Up, 192, 256}}},
+        {"mouse while a finger is down is ignored",
+         {finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20),
+          finger(SDL_FINGERUP, 7, 0.5f, 0.5f)},
+         {{Kind::Down, 384, 512}, {Kind::Up, 384, 512}}},
+        {"focus lost mid-drag cancels where the finger was",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), mouseMotion(30, 40, L),
+          windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), mouseButton(SDL_MOUSEBUTTONUP, 50, 60)},
+         {{Kind::Down, 20, 984}, {Kind::Move, 60, 944}, {Kind::Cancel, 60, 944}}},
+        {"focus lost with no touch says nothing",
+         {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), windowEvent(SDL_WINDOWEVENT_MINIMIZED)},
+         {}},
+        {"minimising mid-drag cancels",
+         {finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), windowEvent(SDL_WINDOWEVENT_MINIMIZED)},
+         {{Kind::Down, 384, 512}, {Kind::Cancel, 384, 512}}},
+        {"back key: Escape, Backspace, AC_BACK, on release, not repeats",
+         {keyUp(SDLK_ESCAPE), keyUp(SDLK_BACKSPACE), keyUp(SDLK_AC_BACK), keyUp(SDLK_ESCAPE, 1),
+          keyUp(SDLK_a), keyUp(SDLK_RETURN)},
+         {{Kind::Back, 0, 0}, {Kind::Back, 0, 0}, {Kind::Back, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        InputTranslator t;
+        const auto got = run(t, c.events);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].kind, c.expected[i].kind) << c.name << " #" << i;
+            if (got[i].kind == Kind::Back)
+                continue;
+            EXPECT_NEAR(got[i].position.x, c.expected[i].x, 0.006) << c.name << " #" << i;
+            EXPECT_NEAR(got[i].position.y, c.expected[i].y, 0.006) << c.name << " #" << i;
+        }
+        const bool stillDown = !c.expected.empty() && (c.expected.back().kind == Kind::Down ||
+                                                       c.expected.back().kind == Kind::Move);
+        EXPECT_EQ(t.isTouching(), stillDown) << c.name;
+    }
+}
+
+TEST_F(Translator, HighDpiWindowPointsAreScaledToDrawablePixels) {
+    // The window is 384 × 512 points but 768 × 1024 pixels; the view (and
+    // so the frame size) is the drawable.
+    view->setFrameSize({768, 1024});
+    InputTranslator t;
+    const auto got = run(t, {mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100)}, {384, 512, 768, 1024});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NEAR(got[0].position.x, 200, 0.006);
+    EXPECT_NEAR(got[0].position.y, 824, 0.006);
+}
+
+TEST_F(Translator, EventsCarryTheFrameTheyArriveIn) {
+    InputTranslator t;
+    const auto got = run(t, {mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1), keyUp(SDLK_ESCAPE)});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].frame, 0u);
+    EXPECT_EQ(got[1].frame, 1u);
+}
+
+TEST(InputSession, LiveEventsAreExactlyWhatTheirScriptLineReadsBack) {
+    // A window pixel maps to a design point with many decimals; the game
+    // must see the two-decimal value a recording keeps.
+    InputEvent e;
+    e.frame = 12;
+    e.kind = Kind::Move;
+    e.position = {123.456789f, 0.123456f};
+    const InputEvent q = platform::sdl::quantise(e);
+    std::string error;
+    const auto script = platform::parseInputScript(platform::formatInputEvent(q) + "\n", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->events[0].position, q.position);
+    EXPECT_EQ(platform::sdl::quantise(q).position, q.position);
+    EXPECT_NEAR(q.position.x, 123.46f, 1e-4);
+    EXPECT_EQ(q.frame, 12u);
+}
+
+TEST(InputSession, RecorderWritesAScriptThePlayerReplaysByFrame) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("glintvale-record-" + std::to_string(::getpid()) + ".txt");
+    {
+        platform::sdl::ScriptRecorder rec;
+        std::string error;
+        ASSERT_TRUE(rec.open(path, "test session", error)) << error;
+        const std::vector<InputEvent> events = {
+            {0, Kind::Down, {1, 2}},
+            {0, Kind::Move, {3, 4}},
+            {5, Kind::Up, {3, 4}},
+            {9, Kind::Back, {}},
+        };
+        for (const auto& e : events) rec.record(e);
+        rec.flush();
+    }
+    std::string error;
+    auto script = platform::loadInputScript(path.string(), error);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(script) << error;
+    platform::sdl::ScriptPlayer player(*script);
+    EXPECT_EQ(player.lastFrame(), 9u);
+    EXPECT_EQ(player.take(0).size(), 2u);
+    EXPECT_TRUE(player.take(4).empty());
+    const auto late = player.take(7);  // frame 5's event is overdue: it comes now
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late[0].kind, Kind::Up);
+    EXPECT_FALSE(player.finished());
+    EXPECT_EQ(player.take(9).size(), 1u);
+    EXPECT_TRUE(player.finished());
+}
+
+TEST(InputSession, RecorderReportsAnUnwritablePath) {
+    platform::sdl::ScriptRecorder rec;
+    std::string error;
+    EXPECT_FALSE(rec.open("/nonexistent-dir/for/sure/rec.txt", "", error));
+    EXPECT_NE(error.find("rec.txt"), std::string::npos);
+}
+
+}  // namespace

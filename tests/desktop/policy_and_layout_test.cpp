@@ -1,0 +1,257 @@
+// Pure parts of the desktop backend: which addresses may be opened, how
+// images are laid out in texture pages, how quads are batched into draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/atlas_layout.h"
+#include "platform/sdl/desktop_platform_services.h"
+#include "platform/sdl/quad_batch.h"
+#include "platform/sdl/url_policy.h"
+
+namespace {
+
+using platform::sdl::AtlasLayout;
+using platform::sdl::AtlasSlot;
+using platform::sdl::QuadBatch;
+using platform::sdl::urlRefusalReason;
+using platform::sdl::UvRect;
+
+TEST(UrlPolicy, OnlyWebPagesAndLocalFilesPass) {
+    struct Case {
+        std::string url;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {"https://example.org/privacy.html", true},
+        {"http://example.org", true},
+        {"HTTPS://Example.org/a?b=c#d", true},
+        {"file:///usr/share/glintvale/assets/privacy.html", true},
+        {"", false},
+        {"example.org/privacy", false},
+        {"://example.org", false},
+        {"mailto:someone@example.org", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.org/file", false},
+        {"smb://server/share", false},
+        {"-e http://example.org", false},
+        {"--help", false},
+        {"https:example.org", false},
+        {"https://", false},
+        {"https://example.org/a b", false},
+        {"https://example.org/\n--new-window", false},
+        {"https://example.org/\r", false},
+        {std::string("https://example.org/\0x", 21), false},
+        {"https://example.org/\x7f", false},
+        {"https://example.org/\t", false},
+    };
+    for (const Case& c : cases) {
+        const auto reason = urlRefusalReason(c.url);
+        EXPECT_EQ(!reason.has_value(), c.allowed) << "\"" << c.url << "\"";
+        if (reason) {
+            EXPECT_FALSE(reason->empty());
+        }
+    }
+}
+
+TEST(DesktopPlatformServices, RefusedAddressesNeverReachTheOpener) {
+    // "true" succeeds for anything it is given, so a false result can only
+    // come from the policy.
+    platform::sdl::DesktopPlatformServices services("true", false);
+    EXPECT_TRUE(services.openURL("https://example.org/privacy.html"));
+    EXPECT_FALSE(services.openURL("mailto:someone@example.org"));
+    EXPECT_FALSE(services.openURL("https://example.org/\n"));
+}
+
+TEST(DesktopPlatformServices, MissingOpenerIsAFailureNotACrash) {
+    platform::sdl::DesktopPlatformServices services("glintvale-no-such-opener", false);
+    EXPECT_FALSE(services.openURL("https://example.org/"));
+}
+
+TEST(DesktopPlatformServices, ExitRequestCarriesItsStatus) {
+    platform::sdl::DesktopPlatformServices services("true", false);
+    EXPECT_FALSE(services.exitRequested());
+    services.requestExit(3);
+    EXPECT_TRUE(services.exitRequested());
+    EXPECT_EQ(services.exitStatus(), 3);
+}
+
+// --- texture pages ------------------------------------------------------------
+
+bool overlaps(const AtlasSlot& a, const AtlasSlot& b, int pad) {
+    return a.page == b.page && a.x - pad < b.x + b.w + pad && b.x - pad < a.x + a.w + pad &&
+           a.y - pad < b.y + b.h + pad && b.y - pad < a.y + a.h + pad;
+}
+
+void expectValidLayout(const AtlasLayout& layout, const std::vector<AtlasSlot>& slots, int pad) {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const AtlasSlot& s = slots[i];
+        ASSERT_GE(s.page, 0);
+        EXPECT_GE(s.x - pad, 0);
+        EXPECT_GE(s.y - pad, 0);
+        EXPECT_LE(s.x + s.w + pad, layout.pageWidth(s.page));
+        EXPECT_LE(s.y + s.h + pad, layout.pageHeight(s.page));
+        for (std::size_t j = i + 1; j < slots.size(); ++j) {
+            EXPECT_FALSE(overlaps(s, slots[j], pad)) << "slots " << i << " and " << j;
+        }
+    }
+}
+
+TEST(AtlasLayout, ImagesWithTheirBordersNeverOverlap) {
+    AtlasLayout layout(256, 2);
+    std::vector<AtlasSlot> slots;
+    const int sizes[][2] = {{100, 30}, {26, 37}, {1, 1},   {60, 60},  {252, 10},
+                            {40, 120}, {7, 200}, {90, 90}, {130, 64}, {33, 33}};
+    for (const auto& s : sizes) slots.push_back(layout.insert(s[0], s[1]));
+    expectValidLayout(layout, slots, 2);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        EXPECT_EQ(slots[i].w, sizes[i][0]);
+        EXPECT_EQ(slots[i].h, sizes[i][1]);
+    }
+}
+
+TEST(AtlasLayout, AnImageTooBigForAPageGetsItsOwn) {
+    AtlasLayout layout(256, 2);
+    const AtlasSlot small = layout.insert(10, 10);
+    const AtlasSlot big = layout.insert(300, 100);
+    EXPECT_NE(big.page, small.page);
+    EXPECT_EQ(layout.pageWidth(big.page), 304);
+    EXPECT_EQ(layout.pageHeight(big.page), 104);
+    // An image exactly filling a page with its border still shares pages.
+    const AtlasSlot exact = layout.insert(252, 252);
+    EXPECT_EQ(layout.pageWidth(exact.page), 256);
+    layout.remove(big);
+    EXPECT_TRUE(layout.isRetired(big.page));
+    EXPECT_FALSE(layout.isRetired(small.page));
+}
+
+TEST(AtlasLayout, AnEmptiedPageIsReusedFromScratch) {
+    AtlasLayout layout(128, 1);
+    const AtlasSlot a = layout.insert(120, 60);
+    const AtlasSlot b = layout.insert(120, 60);
+    EXPECT_EQ(a.page, b.page);
+    layout.remove(a);
+    // Freed space in a page still in use is not handed out again...
+    const AtlasSlot c = layout.insert(120, 60);
+    EXPECT_NE(c.page, a.page);
+    layout.remove(b);
+    EXPECT_EQ(layout.livePages(), 1);
+    // ...but a page that emptied is as good as new.
+    const AtlasSlot d = layout.insert(126, 126);
+    EXPECT_EQ(d.page, a.page);
+    EXPECT_EQ(d.x, 1);
+    EXPECT_EQ(d.y, 1);
+}
+
+TEST(AtlasLayout, OverflowIsFlaggedOnlyWhenAnotherPageWasLive) {
+    AtlasLayout layout(64, 0);
+    layout.insert(64, 64);  // the first page: no pressure yet
+    EXPECT_FALSE(layout.overflowed());
+    layout.insert(64, 64);
+    EXPECT_TRUE(layout.overflowed());
+    layout.clearOverflow();
+    EXPECT_FALSE(layout.overflowed());
+}
+
+TEST(AtlasLayout, AFreshLayoutOfTheSurvivorsNeedsFewerPages) {
+    // A scene change: the old screen's images and the new one's coexist
+    // for a frame, then the old ones go; laid out again, the new screen
+    // fits one page.
+    AtlasLayout layout(256, 1);
+    std::vector<AtlasSlot> oldScreen, newScreen;
+    for (int i = 0; i < 3; ++i) oldScreen.push_back(layout.insert(120, 80));
+    for (int i = 0; i < 4; ++i) newScreen.push_back(layout.insert(120, 80));
+    EXPECT_EQ(layout.livePages(), 2);
+    for (const AtlasSlot& s : oldScreen) layout.remove(s);
+    EXPECT_EQ(layout.livePages(), 2);
+
+    AtlasLayout fresh(256, 1);
+    std::vector<std::pair<int, int>> sizes(newScreen.size(), {120, 80});
+    const std::vector<AtlasSlot> slots = fresh.insertAll(sizes);
+    EXPECT_EQ(fresh.livePages(), 1);
+    expectValidLayout(fresh, slots, 1);
+}
+
+TEST(AtlasLayout, InsertAllKeepsTheOrderOfItsInput) {
+    AtlasLayout layout(512, 2);
+    const std::vector<std::pair<int, int>> sizes = {{10, 300}, {200, 20}, {600, 10}, {50, 50}};
+    const std::vector<AtlasSlot> slots = layout.insertAll(sizes);
+    ASSERT_EQ(slots.size(), sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        EXPECT_EQ(slots[i].w, sizes[i].first);
+        EXPECT_EQ(slots[i].h, sizes[i].second);
+    }
+    EXPECT_EQ(layout.pageWidth(slots[2].page), 604);  // the oversized one
+    expectValidLayout(layout, slots, 2);
+}
+
+// --- batching -------------------------------------------------------------------
+
+engine::Quad unitQuad(std::uint32_t rgba = 0xffffffffu) {
+    engine::Quad q;
+    q.v[0] = {0, 0, 0, 1, rgba};
+    q.v[1] = {1, 0, 1, 1, rgba};
+    q.v[2] = {0, 1, 0, 0, rgba};
+    q.v[3] = {1, 1, 1, 0, rgba};
+    return q;
+}
+
+TEST(QuadBatch, RunsOfOnePageAndBlendShareADraw) {
+    using engine::BlendMode;
+    struct Submit {
+        int page;
+        BlendMode blend;
+        std::size_t count;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Submit> submits;
+        std::size_t maxPerDraw;
+        std::vector<std::size_t> drawSizes;
+    };
+    const BlendMode P = BlendMode::Premultiplied, A = BlendMode::Additive;
+    const std::vector<Case> cases = {
+        {"one page, many sprites", {{0, P, 1}, {0, P, 1}, {0, P, 3}}, 100, {5}},
+        {"pages alternate", {{0, P, 1}, {1, P, 1}, {0, P, 1}}, 100, {1, 1, 1}},
+        {"blend changes", {{0, P, 2}, {0, A, 4}, {0, P, 1}}, 100, {2, 4, 1}},
+        {"a long run splits at the limit", {{0, P, 5}, {0, P, 4}}, 4, {4, 4, 1}},
+        {"empty submits add nothing", {{0, P, 0}}, 4, {}},
+    };
+    for (const Case& c : cases) {
+        QuadBatch batch(c.maxPerDraw);
+        std::vector<engine::Quad> quads(16, unitQuad());
+        for (const Submit& s : c.submits) batch.add(s.page, s.blend, {}, quads.data(), s.count);
+        std::vector<std::size_t> sizes;
+        std::size_t expectedFirst = 0;
+        for (const auto& cmd : batch.commands()) {
+            sizes.push_back(cmd.quadCount);
+            EXPECT_EQ(cmd.firstQuad, expectedFirst) << c.name;
+            expectedFirst += cmd.quadCount;
+        }
+        EXPECT_EQ(sizes, c.drawSizes) << c.name;
+        EXPECT_EQ(batch.quadCount(), expectedFirst) << c.name;
+    }
+}
+
+TEST(QuadBatch, TextureCoordinatesAreMappedIntoThePage) {
+    QuadBatch batch(16);
+    const engine::Quad q = unitQuad(0x80402010u);
+    batch.add(3, engine::BlendMode::Premultiplied, UvRect{0.25f, 0.5f, 0.125f, 0.25f}, &q, 1);
+    const auto& v = batch.vertices();
+    ASSERT_EQ(v.size(), 4u);
+    // Bottom-left corner shows the image's bottom row: v = 1 → v0 + dv.
+    EXPECT_FLOAT_EQ(v[0].u, 0.25f);
+    EXPECT_FLOAT_EQ(v[0].v, 0.75f);
+    EXPECT_FLOAT_EQ(v[3].u, 0.375f);
+    EXPECT_FLOAT_EQ(v[3].v, 0.5f);
+    EXPECT_EQ(v[2].rgba, 0x80402010u);
+    EXPECT_FLOAT_EQ(v[1].x, 1.0f);
+    batch.clear();
+    EXPECT_TRUE(batch.commands().empty());
+    EXPECT_EQ(batch.quadCount(), 0u);
+}
+
+}  // namespace

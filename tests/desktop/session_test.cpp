@@ -1,0 +1,283 @@
+// The real game in a desktop session on SDL's offscreen driver: input is
+// pushed as SDL events between frames, as a window system would deliver it.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/game_application.h"
+#include "app/game_state.h"
+#include "engine/assets/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "engine/services/audio.h"
+#include "engine/services/key_value_store.h"
+#include "platform/sdl/desktop_session.h"
+#include "tests/support/game_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Director;
+using platform::sdl::DesktopOptions;
+using platform::sdl::DesktopSession;
+
+std::string screenName() {
+    auto* scene = Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildren().empty())
+        return "none";
+    return scene->getChildren().front()->typeName();
+}
+
+engine::Sprite* findSprite(engine::Node* node, const std::string& file) {
+    if (auto* s = dynamic_cast<engine::Sprite*>(node); s && s->getFileName() == file)
+        return s;
+    for (const auto& child : node->getChildren()) {
+        if (auto* found = findSprite(child.get(), file))
+            return found;
+    }
+    return nullptr;
+}
+
+// Everything a replay must reproduce, node by node in tree order.
+void describe(const engine::Node* node, int depth, std::ostringstream& out) {
+    const auto* sprite = dynamic_cast<const engine::Sprite*>(node);
+    out << depth << ' ' << node->typeName() << ' ' << (sprite ? sprite->getFileName() : "")
+        << " pos=" << node->getPositionX() << ',' << node->getPositionY()
+        << " opacity=" << int{node->getOpacity()} << " scale=" << node->getScaleX() << ','
+        << node->getScaleY() << " rot=" << node->getRotation() << " z=" << node->getLocalZOrder()
+        << " visible=" << node->isVisible() << " actions=" << node->getNumberOfRunningActions()
+        << '\n';
+    for (const auto& child : node->getChildren()) describe(child.get(), depth + 1, out);
+}
+
+std::string describeScene() {
+    std::ostringstream out;
+    if (auto* scene = Director::getInstance()->getRunningScene())
+        describe(scene, 0, out);
+    return out.str();
+}
+
+class Desktop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        resetGameState();
+        engine::resetWarnings();
+        dir = testing_support::makeTempDir();
+        engine::FileUtils::getInstance().setAssetRoot(testing_support::assetDir());
+        options.assetDir = testing_support::assetDir();
+        options.storePath = dir / "settings.kv";
+        options.offscreen = true;
+    }
+    void TearDown() override {
+        session.reset();
+        app.reset();
+        Director::destroyInstance();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void start() {
+        app = std::make_unique<GameApplication>();
+        session = std::make_unique<DesktopSession>(*app, options);
+        ASSERT_TRUE(session->ok()) << session->error();
+    }
+    // A fresh process, as far as the game can tell.
+    void restart() {
+        session.reset();
+        app.reset();
+        Director::destroyInstance();
+        resetGameState();
+        start();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(session->runFrame()) << "frame " << i;
+    }
+    // Window coordinates of a design point.
+    SDL_Point windowPoint(engine::Vec2 design) const {
+        const engine::Vec2 view = Director::getInstance()->convertToUI(design);
+        const auto g = session->geometry();
+        return {static_cast<int>(view.x * static_cast<float>(g.windowW) /
+                                 static_cast<float>(g.drawableW)),
+                static_cast<int>(view.y * static_cast<float>(g.windowH) /
+                                 static_cast<float>(g.drawableH))};
+    }
+    void push(Uint32 type, SDL_Point p, Uint32 buttonState = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = p.x;
+            e.motion.y = p.y;
+            e.motion.state = buttonState;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = p.x;
+            e.button.y = p.y;
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    // Clicks the middle of the sprite showing `file`, with a small wobble
+    // while the button is down (a real click rarely stands still).
+    void click(const std::string& file) {
+        engine::Sprite* s = findSprite(Director::getInstance()->getRunningScene(), file);
+        ASSERT_NE(s, nullptr) << file << " on " << screenName();
+        const engine::Size size = s->getContentSize();
+        const SDL_Point p = windowPoint(s->convertToWorldSpace({size.width / 2, size.height / 2}));
+        push(SDL_MOUSEBUTTONDOWN, p);
+        frames(1);
+        push(SDL_MOUSEMOTION, {p.x + 1, p.y}, SDL_BUTTON_LMASK);
+        frames(1);
+        push(SDL_MOUSEBUTTONUP, {p.x + 1, p.y});
+        frames(1);
+    }
+
+    fs::path dir;
+    DesktopOptions options;
+    std::unique_ptr<GameApplication> app;
+    std::unique_ptr<DesktopSession> session;
+};
+
+TEST_F(Desktop, ARecordedSessionReplaysToTheSameState) {
+    const fs::path script = dir / "session.txt";
+    options.recordPath = script;
+    start();
+    frames(150);  // the main screen listens after 2 s
+    EXPECT_EQ(screenName(), "Main_screen");
+    click("PlayBtn.png");
+    frames(60);
+    EXPECT_EQ(screenName(), "Level_screen");
+    frames(90);
+    const std::uint64_t total = session->frame();
+    const std::string recorded = describeScene();
+
+    std::ifstream in(script);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("150 down "), std::string::npos) << text;
+    EXPECT_NE(text.find("151 move "), std::string::npos) << text;
+    EXPECT_NE(text.find("152 up "), std::string::npos) << text;
+
+    options.recordPath.reset();
+    options.replayPath = script;
+    options.frames = total - 153;  // the script's last event is in frame 152
+    restart();
+    while (session->runFrame()) {
+    }
+    EXPECT_EQ(session->frame(), total);
+    EXPECT_EQ(screenName(), "Level_screen");
+    EXPECT_EQ(describeScene(), recorded);
+}
+
+TEST_F(Desktop, MenusDrawInAFewCallsAFrame) {
+    start();
+    std::size_t mainMax = 0, levelMax = 0;
+    for (int i = 0; i < 240; ++i) {
+        frames(1);
+        mainMax = std::max(mainMax, session->rendererStats().drawCalls);
+    }
+    const auto mainSettled = session->rendererStats();
+    EXPECT_EQ(screenName(), "Main_screen");
+    click("PlayBtn.png");
+    for (int i = 0; i < 300; ++i) {
+        frames(1);
+        const std::string name = screenName();
+        std::size_t& slot = name == "Level_screen" ? levelMax : mainMax;
+        slot = std::max(slot, session->rendererStats().drawCalls);
+    }
+    const auto levelSettled = session->rendererStats();
+    EXPECT_EQ(screenName(), "Level_screen");
+    std::cout << "draw calls: Main_screen " << mainSettled.drawCalls << " (" << mainSettled.quads
+              << " quads, most in any frame " << mainMax << "), Level_screen "
+              << levelSettled.drawCalls << " (" << levelSettled.quads << " quads, most " << levelMax
+              << "), texture pages " << levelSettled.pages << "\n";
+    RecordProperty("main_screen_draw_calls", static_cast<int>(mainSettled.drawCalls));
+    RecordProperty("level_screen_draw_calls", static_cast<int>(levelSettled.drawCalls));
+    EXPECT_LE(mainMax, 8u);
+    EXPECT_LE(levelMax, 8u);
+    EXPECT_GT(mainSettled.quads, 5u);
+    EXPECT_GT(levelSettled.quads, 5u);
+}
+
+TEST_F(Desktop, MinimiseAndRestoreGoThroughTheApplication) {
+    start();
+    frames(2);
+    auto* audio = Director::getInstance()->getAudio();
+    EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.15f);
+    const std::uint64_t before = Director::getInstance()->getTotalFrames();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    SDL_PushEvent(&e);
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    SDL_PushEvent(&e);
+    frames(1);
+    EXPECT_FALSE(session->inBackground());
+    EXPECT_TRUE(Director::getInstance()->isAnimating());
+    // Back with sound on: full volume, not the launch volume.
+    EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 1.0f);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), before + 1);
+}
+
+TEST_F(Desktop, TheRunEndsOnQuitExitRequestOrFrameLimit) {
+    struct Case {
+        const char* name;
+        int exitStatus;  // -1: push SDL_QUIT; -2: frame limit; else requestExit(status)
+        int expectedStatus;
+    };
+    const Case cases[] = {
+        {"window closed", -1, 0}, {"exit requested", 4, 4}, {"frame limit", -2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.exitStatus == -2)
+            options.frames = 5;
+        restart();
+        frames(1);
+        if (c.exitStatus == -1) {
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+        } else if (c.exitStatus >= 0) {
+            Director::getInstance()->getPlatformServices()->requestExit(c.exitStatus);
+        }
+        while (session->runFrame()) {
+        }
+        EXPECT_EQ(session->exitStatus(), c.expectedStatus);
+        if (c.exitStatus == -2) {
+            EXPECT_EQ(session->frame(), 5u);
+        }
+        // The launch defaults were flushed to the store on the way out.
+        engine::KeyValueStore reread(options.storePath);
+        EXPECT_TRUE(reread.hasKey("isRequestedHint"));
+        options.frames.reset();
+        fs::remove(options.storePath);
+    }
+}
+
+TEST_F(Desktop, AScreenshotIsTheDesignWidthAtThreeToFive) {
+    options.screenshotPath = dir / "shot.png";
+    options.screenshotAfter = 0.5;
+    start();
+    int n = 0;
+    while (session->runFrame()) ++n;
+    EXPECT_EQ(session->exitStatus(), 0);
+    EXPECT_EQ(session->frame(), 30u);
+    std::ifstream png(*options.screenshotPath, std::ios::binary);
+    ASSERT_TRUE(png);
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), sizeof header);
+    const auto be32 = [&](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    EXPECT_EQ(be32(16), 768);
+    EXPECT_EQ(be32(20), 1280);
+}
+
+}  // namespace
