@@ -184,8 +184,8 @@ void Label::rasterize() {
                     for (int xx = 0; xx < gw; ++xx) {
                         const int px = gx + xx;
                         if (px < 0 || px >= w) continue;
-                        auto& dst = alpha[static_cast<std::size_t>(py * w + px)];
-                        dst = std::max(dst, glyph[static_cast<std::size_t>(yy * gw + xx)]);
+                        auto& dst = alpha[static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)];
+                        dst = std::max(dst, glyph[static_cast<std::size_t>(yy) * static_cast<std::size_t>(gw) + static_cast<std::size_t>(xx)]);
                     }
                 }
             }
