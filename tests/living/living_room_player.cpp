@@ -1,0 +1,168 @@
+#include "tests/living/living_room_player.h"
+
+#include "app/game_state.h"
+#include "menus/setting_panel.h"
+
+using namespace engine;
+
+namespace living_test {
+
+Vec2 centreOf(const Node* node) {
+    const Rect box = node->getBoundingBox();
+    return {box.getMidX(), box.getMidY()};
+}
+
+RoomCleaning* Player::room() const {
+    return dynamic_cast<RoomCleaning*>(rt_.screen());
+}
+
+void Player::down(Vec2 p) {
+    rt_.touchDown(rt_.toScreen(p));
+    rt_.frame();
+}
+void Player::move(Vec2 p) {
+    rt_.touchMove(rt_.toScreen(p));
+    rt_.frame();
+}
+void Player::up(Vec2 p) {
+    rt_.touchUp(rt_.toScreen(p));
+    rt_.frame();
+}
+void Player::tap(Vec2 p) {
+    down(p);
+    up(p);
+}
+void Player::tapNode(const Node* node) {
+    tap(centreOf(node));
+}
+
+void Player::dragTo(Vec2 from, Vec2 to, int moves) {
+    down(from);
+    for (int i = 1; i <= moves; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(moves);
+        move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+}
+
+void Player::scrub(Vec2 at, int moves) {
+    for (int i = 0; i < moves; ++i) move({at.x + (i % 2 == 0 ? -6.0f : 6.0f), at.y});
+}
+
+Vec2 Player::dirtMoverGrip(const RoomCleaning* room, Vec2 patchCentre) {
+    // Held by its bottom-right corner: its middle is up and left of the hand.
+    const Size size = room->getDirtMover()->getContentSize();
+    return {patchCentre.x + size.width / 2, patchCentre.y - size.height / 2};
+}
+
+std::string Player::playStep() {
+    RoomCleaning* r = room();
+    if (!r)
+        return "not in the living room";
+    if (r->getSettingPanel()->isPopupOpen()) {
+        tapNode(r->getSettingPanel()->getNoButton());
+        return "close the leave-room popup";
+    }
+    const int step = r->getStep();
+    switch (step) {
+        case 1:
+        case 2: {
+            Sprite* remote = step == 1 ? r->getTVRemote() : r->getACRemote();
+            if (remote->getOpacity() == 255) {
+                tapNode(remote);
+                wait(0.6);
+            }
+            if (remote->getOpacity() == 254) {
+                const Vec2 button =
+                    step == 1 ? Vec2{remote->getPositionX() + 17, remote->getPositionY() + 15}
+                              : Vec2{330, 577};
+                tap(button);
+            }
+            wait(1.6);
+            return step == 1 ? "TV remote" : "AC remote";
+        }
+        case 3:
+        case 4:
+        case 7:
+        case 12: {
+            const int object = step == 3 ? 4 : step == 4 ? 2 : step == 7 ? 5 : 1;
+            tapNode(r->getRoomObject(object));
+            wait(0.4);
+            return "tidy room object " + std::to_string(object);
+        }
+        case 5:
+        case 6: {
+            Sprite* object = r->getRoomObject(step == 5 ? 6 : 7);
+            const Vec2 target = step == 5 ? Vec2{545, 349} : Vec2{526, 345};
+            const Vec2 finger{target.x, target.y - 40};
+            dragTo(centreOf(object), finger, 20);
+            up(finger);
+            wait(0.6);
+            return "place room object " + std::to_string(step == 5 ? 6 : 7);
+        }
+        case 8: {
+            Sprite* litter = r->getLitter(r->getSubStep());
+            const Vec2 finger{685, 136};
+            dragTo(centreOf(litter), finger, 20);
+            up(finger);
+            wait(0.6);
+            return "throw litter " + std::to_string(r->getSubStep());
+        }
+        case 9: {
+            Sprite* patch = r->getDirtPatch(r->getSubStep() + 1);
+            const Vec2 grip = dirtMoverGrip(r, patch->getPosition());
+            dragTo(centreOf(r->getDirtMover()), grip, 10);
+            scrub(grip, 60);
+            up(grip);
+            wait(0.7);
+            return "dirt mover";
+        }
+        case 10: {
+            const Vec2 grip = wiperGrip(r->getStain(r->getSubStep())->getPosition());
+            dragTo(centreOf(r->getWiper()), grip, 10);
+            scrub(grip, 30);
+            up(grip);
+            wait(0.6);
+            return "wiper";
+        }
+        case 11: {
+            const Vec2 grip = vacuumGrip(r->getFloorPiece(1)->getPosition());
+            dragTo(centreOf(r->getVacuum()), grip, 10);
+            scrub(grip, 20);
+            up(grip);
+            wait(0.6);
+            return "vacuum";
+        }
+        default:
+            return "unknown step " + std::to_string(step);
+    }
+}
+
+void Player::enterLivingRoom() {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const std::string name = rt_.screenName();
+        if (name == "RoomCleaning")
+            return;
+        if (name == "Main_screen") {
+            wait(2.5);
+            if (Sprite* play = rt_.findSprite("PlayBtn.png"))
+                rt_.tap(play);
+            wait(1.1);
+        } else if (name == "Level_screen") {
+            wait(2.1);
+            if (Sprite* tile = rt_.findSprite("Level_1.png"))
+                rt_.tap(tile);
+            wait(1.1);
+            rt_.frame();
+        } else {
+            // Any other room: leave through its settings panel.
+            wait(0.6);
+            rt_.back();
+            rt_.frame();
+            if (Sprite* yes = rt_.findSprite("Popup_YES.png"))
+                rt_.tap(yes);
+            rt_.frame();
+        }
+    }
+}
+
+}  // namespace living_test

@@ -1,0 +1,499 @@
+// The living room played the way a child plays it: taps and drags at real
+// positions on the real art, on virtual time.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/game_state.h"
+#include "menus/setting_panel.h"
+#include "rooms/living/room_cleaning.h"
+#include "tests/living/living_room_player.h"
+#include "tests/support/game_test.h"
+#include "toolkit/hint_helper.h"
+
+using namespace engine;
+using living_test::centreOf;
+using testing_support::GameTest;
+
+namespace {
+
+constexpr Vec2 kOffScreen{100000, 100000};
+
+class LivingRoomTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        launch();
+        player = std::make_unique<living_test::Player>(rt());
+    }
+    void enterRoom() {
+        goToRoomSelection();
+        tapSprite("Level_1.png");
+        advance(1.1);
+        ASSERT_EQ(screenName(), "RoomCleaning");
+        frames(1);
+    }
+    RoomCleaning* room() { return player->room(); }
+    Sprite* hand() { return room()->getHintHelper()->getHand(0); }
+    // Plays whole steps until the room is at `step` (sub-step `sub` if given).
+    void reach(int step, int sub = 0) {
+        enterRoom();
+        for (int guard = 0; guard < 40; ++guard) {
+            ASSERT_NE(room(), nullptr);
+            if (room()->getStep() == step && (sub == 0 || room()->getSubStep() == sub))
+                break;
+            player->playStep();
+        }
+        ASSERT_EQ(room()->getStep(), step);
+        if (sub) {
+            ASSERT_EQ(room()->getSubStep(), sub);
+        }
+        advance(0.5);  // let any hand-over and hint settle
+    }
+    std::unique_ptr<living_test::Player> player;
+};
+
+// ---------------------------------------------------------------------------
+
+TEST_F(LivingRoomTest, AChildCanPlayTheWholeRoomFromTheMainScreen) {
+    enterRoom();
+    RoomCleaning* r = room();
+    EXPECT_FLOAT_EQ(r->getScaleY(), 0.8f);
+    EXPECT_FLOAT_EQ(r->getTallScreenValue(), 70.0f);
+    EXPECT_EQ(r->getHintHelper()->getLocalZOrder(), 100);
+    EXPECT_EQ(r->getSettingPanel()->getLocalZOrder(), 1000);
+
+    // Each step as a child does it, and where the room must be afterwards.
+    struct Expect {
+        int step, sub;
+    };
+    const std::vector<Expect> after = {
+        {2, 1},  {3, 1},  {4, 1},  {5, 1},  {6, 1}, {7, 1}, {8, 1},  // remotes, tidy, place
+        {8, 2},  {8, 3},  {9, 0},            // litter; step 9 starts at patch 0
+        {9, 1},  {9, 2},  {9, 3},  {10, 1},  // four patches
+        {10, 2}, {11, 1}, {12, 1},           // two stains, the dust
+    };
+    for (const Expect& e : after) {
+        ASSERT_NE(room(), nullptr);
+        const int before = room()->getStep();
+        const std::string did = player->playStep();
+        ASSERT_NE(room(), nullptr) << did;
+        ASSERT_EQ(room()->getStep(), e.step) << "after " << did << " in step " << before;
+        EXPECT_EQ(room()->getSubStep(), e.sub) << "after " << did << " in step " << before;
+    }
+
+    // The last tap: the vase stands up, then the room-completed effect.
+    player->tapNode(room()->getRoomObject(1));
+    advance(0.35);
+    auto* effect = dynamic_cast<ParticleSystem*>(rt().findNode([](Node* n) {
+        auto* p = dynamic_cast<ParticleSystem*>(n);
+        return p && p->getFileName() == "ViewCompleted.plist";
+    }));
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->getPosition(), Vec2(384, 1024));
+    EXPECT_EQ(effect->getLocalZOrder(), 100);
+    advance(1.8);
+    EXPECT_EQ(screenName(), "RoomCleaning");
+    advance(0.2);
+    EXPECT_EQ(screenName(), "Level_screen");
+}
+
+TEST_F(LivingRoomTest, CreationLaysOutTheRoom) {
+    enterRoom();
+    RoomCleaning* r = room();
+    EXPECT_EQ(r->getStep(), 1);
+    EXPECT_EQ(r->getTVRemote()->getScale(), 0.6f);
+    EXPECT_EQ(r->getACRemote()->getScale(), 0.2f);
+    EXPECT_EQ(r->getDustbinPart(1)->getOpacity(), 0);
+    EXPECT_EQ(r->getDustbinPart(2)->getLocalZOrder(), 3);
+    for (Sprite* tool : {r->getDirtMover(), r->getWiper(), r->getVacuum()}) {
+        EXPECT_EQ(tool->getPosition(), kOffScreen) << tool->getFileName();
+        EXPECT_EQ(tool->getLocalZOrder(), 50);
+    }
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(r->getDirtPatch(n)->getTag(), 10);
+    EXPECT_TRUE(r->getColdAir()->isActive());
+    EXPECT_EQ(r->getColdAir()->getPosition(), Vec2(156, 861));
+    // The first hint pulses on the TV remote.
+    advance(0.3);
+    EXPECT_TRUE(hand()->isVisible());
+    EXPECT_EQ(hand()->getPosition(), r->getTVRemote()->getPosition());
+    EXPECT_FLOAT_EQ(hand()->getRotation(), 100);
+}
+
+TEST_F(LivingRoomTest, ATouchInTheRoomsFirstFrameIsNotSeen) {
+    goToRoomSelection();
+    tapSprite("Level_1.png");
+    // Run up to the frame in which the room replaces room selection.
+    for (int i = 0; i < 120 && screenName() != "RoomCleaning"; ++i) frames(1);
+    ASSERT_EQ(screenName(), "RoomCleaning");
+    Sprite* remote = room()->getTVRemote();
+    const Vec2 at = rt().toScreen(centreOf(remote));
+    rt().touchDown(at);
+    rt().touchUp(at);
+    frames(1);
+    EXPECT_EQ(remote->getOpacity(), 255) << "the listener exists only from the first tick";
+    player->tapNode(remote);
+    EXPECT_EQ(remote->getOpacity(), 254);
+}
+
+TEST_F(LivingRoomTest, RemoteControlsAreHeldUpAndTheirButtonsSwitchOff) {
+    struct Case {
+        int step;
+        float homeScale, heldScale;
+    };
+    for (const Case& c : {Case{1, 0.6f, 1.5f}, Case{2, 0.2f, 1.1f}}) {
+        SCOPED_TRACE(c.step);
+        TearDown();
+        SetUp();
+        reach(c.step);
+        RoomCleaning* r = room();
+        Sprite* remote = c.step == 1 ? r->getTVRemote() : r->getACRemote();
+        const Vec2 home = remote->getPosition();
+        const Vec2 button = c.step == 1 ? Vec2{home.x + 17, home.y + 15} : Vec2{330, 577};
+        // The button does not switch anything off while the remote lies at
+        // home (the TV remote's button area is on the remote: that tap picks
+        // it up instead).
+        player->tap(button);
+        EXPECT_NE(remote->getOpacity(), 253);
+        EXPECT_TRUE(c.step == 1 || r->getColdAir()->isActive());
+        EXPECT_TRUE(c.step == 2 || r->getRoomObject(3)->getPosition() != kOffScreen);
+        if (remote->getOpacity() == 255) {
+            EXPECT_FLOAT_EQ(remote->getScale(), c.homeScale);
+            player->tapNode(remote);
+        }
+        EXPECT_EQ(remote->getOpacity(), 254);
+        EXPECT_EQ(r->getRemoteBackdrop()->getOpacity(), 255);
+        EXPECT_FALSE(hand()->isVisible());
+        advance(0.5);
+        EXPECT_EQ(remote->getPosition(), Vec2(345, 540));
+        EXPECT_FLOAT_EQ(remote->getScale(), c.heldScale);
+        // A second tap on the held remote is no new pick-up.
+        player->tapNode(remote);
+        EXPECT_EQ(remote->getOpacity(), 254);
+
+        const Vec2 heldButton = c.step == 1 ? Vec2{345 + 17, 540 + 15} : Vec2{330, 577};
+        player->tap(heldButton);
+        EXPECT_EQ(remote->getOpacity(), 253);
+        if (c.step == 1) {
+            EXPECT_EQ(r->getRoomObject(3)->getPosition(), kOffScreen);
+            EXPECT_EQ(r->getRoomObject(3)->getNumberOfRunningActions(), 0u);
+        } else {
+            EXPECT_FALSE(r->getColdAir()->isActive());
+        }
+        // Touches in the 1.5 s that follow do nothing.
+        player->tapNode(remote);
+        player->tap(heldButton);
+        advance(1.3);
+        EXPECT_EQ(r->getStep(), c.step);
+        advance(0.3);
+        EXPECT_EQ(r->getStep(), c.step + 1);
+        EXPECT_EQ(remote->getPosition(), home);
+        EXPECT_FLOAT_EQ(remote->getScale(), c.homeScale);
+        EXPECT_EQ(r->getRemoteBackdrop()->getOpacity(), 0);
+        EXPECT_EQ(remote->getOpacity(), 253);
+    }
+}
+
+TEST_F(LivingRoomTest, TheTelevisionFlickersUntilSwitchedOff) {
+    enterRoom();
+    Sprite* tv = room()->getRoomObject(3);
+    // Frame numbers of each change of picture over two seconds.
+    std::vector<std::uint64_t> changes;
+    std::vector<std::string> pictures;
+    std::string last = tv->getFileName();
+    for (int i = 0; i < 120; ++i) {
+        frames(1);
+        if (tv->getFileName() != last) {
+            last = tv->getFileName();
+            changes.push_back(rt().frameNumber());
+            pictures.push_back(last);
+        }
+    }
+    ASSERT_GE(changes.size(), 9u);
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i] - changes[i - 1], 12u) << "a picture lasts 0.2 s";
+        EXPECT_NE(pictures[i], pictures[i - 1]);
+    }
+    // Switched off, the picture is gone for good.
+    player->tapNode(room()->getTVRemote());
+    advance(0.6);
+    player->tap({345 + 17, 540 + 15});
+    advance(3.0);
+    EXPECT_EQ(tv->getPosition(), kOffScreen);
+    EXPECT_EQ(tv->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(LivingRoomTest, DirtFadesPerMoveAndFinishesOnTheCountedMove) {
+    struct Case {
+        const char* name;
+        int step;
+        int lastMove;    // the move that clears it
+        int beforeLast;  // opacity after the move before
+        std::function<Sprite*(RoomCleaning*)> dirt;
+        std::function<Sprite*(RoomCleaning*)> tool;
+        std::function<Vec2(RoomCleaning*, Vec2)> grip;
+    };
+    const std::vector<Case> cases = {
+        {"dirt patch", 9, 51, 5, [](RoomCleaning* r) { return r->getDirtPatch(1); },
+         [](RoomCleaning* r) { return r->getDirtMover(); },
+         [](RoomCleaning* r, Vec2 at) { return living_test::Player::dirtMoverGrip(r, at); }},
+        {"stain", 10, 26, 5, [](RoomCleaning* r) { return r->getStain(1); },
+         [](RoomCleaning* r) { return r->getWiper(); },
+         [](RoomCleaning*, Vec2 at) { return living_test::Player::wiperGrip(at); }},
+        {"dust spot", 11, 18, 0, [](RoomCleaning* r) { return r->getFloorPiece(1); },
+         [](RoomCleaning* r) { return r->getVacuum(); },
+         [](RoomCleaning*, Vec2 at) { return living_test::Player::vacuumGrip(at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        reach(c.step);
+        RoomCleaning* r = room();
+        Sprite* dirt = c.dirt(r);
+        const Vec2 grip = c.grip(r, dirt->getPosition());
+        player->down(centreOf(c.tool(r)));
+        ASSERT_EQ(c.tool(r)->getOpacity(), 254);
+        // Finished = the room moves on to the next piece of dirt or step, with
+        // a burst; an opacity that has merely reached 0 is not finished yet.
+        const auto where = [r] { return r->getStep() * 10 + r->getSubStep(); };
+        const int start = where();
+        int moves = 0;
+        while (where() == start && moves < 100) {
+            if (moves == c.lastMove - 1) {
+                EXPECT_EQ(dirt->getOpacity(), c.beforeLast);
+            }
+            player->move({grip.x + (moves % 2 ? 6.0f : -6.0f), grip.y});
+            ++moves;
+        }
+        EXPECT_EQ(moves, c.lastMove);
+        EXPECT_EQ(dirt->getOpacity(), 0);
+        EXPECT_EQ(rt().findNode([&](Node* n) {
+            auto* p = dynamic_cast<ParticleSystem*>(n);
+            return p && p->getFileName() == "ToolCompleteParticle.plist" &&
+                   p->getPosition() == dirt->getPosition();
+        }) != nullptr,
+                  true)
+            << "a burst where the dirt was";
+    }
+}
+
+TEST_F(LivingRoomTest, ReleasedAwayFromItsTargetAnObjectFliesHomeAndTheHintReturns) {
+    struct Case {
+        const char* name;
+        int step;
+        std::function<Sprite*(RoomCleaning*)> object;
+        Vec2 home;
+        int opacityAfter;
+    };
+    const std::vector<Case> cases = {
+        {"teapot", 5, [](RoomCleaning* r) { return r->getRoomObject(6); }, {467, 584}, 255},
+        {"cup", 6, [](RoomCleaning* r) { return r->getRoomObject(7); }, {29, 479}, 255},
+        {"litter 1", 8, [](RoomCleaning* r) { return r->getLitter(1); }, {148, 130}, 255},
+        {"dirt mover", 9, [](RoomCleaning* r) { return r->getDirtMover(); }, {745, 79}, 254},
+        {"wiper", 10, [](RoomCleaning* r) { return r->getWiper(); }, {728, 374}, 255},
+        {"vacuum", 11, [](RoomCleaning* r) { return r->getVacuum(); }, {618, 314}, 255},
+    };
+    const Vec2 nowhere{384, 760};  // over the bare wall: no target, no dirt
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        reach(c.step);
+        Sprite* object = c.object(room());
+        ASSERT_EQ(object->getPosition(), c.home);
+        player->dragTo(centreOf(object), nowhere, 8);
+        ASSERT_EQ(object->getOpacity(), 254);
+        EXPECT_FALSE(hand()->isVisible());
+        player->up(nowhere);
+        EXPECT_EQ(object->getOpacity(), c.opacityAfter);
+        advance(0.25);
+        EXPECT_NE(object->getPosition(), c.home);
+        advance(0.3);
+        EXPECT_EQ(object->getPosition(), c.home);
+        advance(0.3);
+        EXPECT_TRUE(hand()->isVisible()) << "the step's hint is shown again";
+        EXPECT_EQ(room()->getStep(), c.step);
+    }
+}
+
+TEST_F(LivingRoomTest, OnlyThePieceInPlayReacts) {
+    struct Case {
+        const char* name;
+        int step, sub;
+        std::function<Sprite*(RoomCleaning*)> other;
+    };
+    const std::vector<Case> cases = {
+        {"AC remote in step 1", 1, 0, [](RoomCleaning* r) { return r->getACRemote(); }},
+        {"picture in step 3", 3, 0, [](RoomCleaning* r) { return r->getRoomObject(2); }},
+        {"vase in step 3", 3, 0, [](RoomCleaning* r) { return r->getRoomObject(1); }},
+        {"cup in step 5", 5, 0, [](RoomCleaning* r) { return r->getRoomObject(7); }},
+        {"litter 2 in step 8.1", 8, 1, [](RoomCleaning* r) { return r->getLitter(2); }},
+        {"litter 3 in step 8.1", 8, 1, [](RoomCleaning* r) { return r->getLitter(3); }},
+        {"litter 3 in step 8.2", 8, 2, [](RoomCleaning* r) { return r->getLitter(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        reach(c.step, c.sub);
+        Sprite* other = c.other(room());
+        const Vec2 before = other->getPosition();
+        player->tapNode(other);
+        player->dragTo(centreOf(other), {685, 136}, 6);
+        player->up({685, 136});
+        advance(0.6);
+        EXPECT_EQ(other->getOpacity(), 255);
+        EXPECT_EQ(other->getPosition(), before);
+        EXPECT_EQ(room()->getStep(), c.step);
+    }
+}
+
+TEST_F(LivingRoomTest, ToolsStayParkedUntilTheirStep) {
+    reach(8);
+    RoomCleaning* r = room();
+    for (Vec2 home : {Vec2{745, 79}, Vec2{728, 374}, Vec2{618, 314}}) player->tap(home);
+    EXPECT_EQ(r->getWiper()->getPosition(), kOffScreen);
+    EXPECT_EQ(r->getVacuum()->getPosition(), kOffScreen);
+    EXPECT_EQ(r->getDirtMover()->getPosition(), kOffScreen);
+    EXPECT_EQ(r->getDustbinPart(1)->getOpacity(), 255) << "the dustbin shows in step 8";
+}
+
+TEST_F(LivingRoomTest, TidiedObjectsStayPutAndDoNotReact) {
+    reach(5);
+    Sprite* lamp = room()->getRoomObject(4);
+    EXPECT_EQ(lamp->getOpacity(), 254);
+    EXPECT_EQ(lamp->getPosition(), Vec2(501, 645));
+    EXPECT_FLOAT_EQ(lamp->getRotation(), 90);
+    player->tapNode(lamp);
+    advance(0.5);
+    EXPECT_EQ(lamp->getPosition(), Vec2(501, 645));
+    EXPECT_EQ(room()->getStep(), 5);
+}
+
+TEST_F(LivingRoomTest, TheDustbinShowsOnlyInStepEightAndAPartlyCleanPatchStillCounts) {
+    reach(9, 0);
+    RoomCleaning* r = room();
+    EXPECT_EQ(r->getDustbinPart(1)->getPosition(), kOffScreen);
+    EXPECT_EQ(r->getDustbinPart(2)->getPosition(), kOffScreen);
+    EXPECT_EQ(r->getDirtMover()->getPosition(), Vec2(745, 79));
+    // Rub the first patch only half clean, then let go.
+    Sprite* patch = r->getDirtPatch(1);
+    const Vec2 grip = living_test::Player::dirtMoverGrip(r, patch->getPosition());
+    player->dragTo(centreOf(r->getDirtMover()), grip, 5);
+    player->scrub(grip, 20);
+    player->up(grip);
+    EXPECT_GT(patch->getOpacity(), 0);
+    EXPECT_LT(patch->getOpacity(), 255);
+    advance(0.8);
+    EXPECT_EQ(r->getSubStep(), 0);
+    EXPECT_EQ(hand()->getNumberOfRunningActions(), 1u);
+    // The dirt mover stays picked up: a drag that starts anywhere carries it.
+    player->dragTo({384, 700}, grip, 3);
+    EXPECT_EQ(r->getDirtMover()->getPosition(), grip);
+    player->up(grip);
+}
+
+TEST_F(LivingRoomTest, AfterTheFourthPatchAllInputRestsForHalfASecond) {
+    reach(9, 3);
+    RoomCleaning* r = room();
+    Sprite* patch = r->getDirtPatch(4);
+    const Vec2 grip = living_test::Player::dirtMoverGrip(r, patch->getPosition());
+    player->dragTo(centreOf(r->getDirtMover()), grip, 5);
+    for (int i = 0; i < 100 && patch->getOpacity() != 0; ++i)
+        player->move({grip.x + (i % 2 ? 6.0f : -6.0f), grip.y});
+    ASSERT_EQ(patch->getOpacity(), 0);
+    EXPECT_EQ(r->getDirtMover()->getOpacity(), 253);
+    EXPECT_EQ(r->getDirtMover()->getPosition(), kOffScreen);
+    player->up(grip);
+    // Neither the settings button nor the back key answers for 0.5 s.
+    SettingPanel* panel = r->getSettingPanel();
+    player->tapNode(panel->getSettingsButton());
+    rt().back();
+    frames(1);
+    EXPECT_FALSE(panel->isPopupOpen());
+    advance(0.35);
+    EXPECT_EQ(r->getStep(), 10) << "the next step's hint comes 0.4 s after the patch";
+    EXPECT_EQ(r->getWiper()->getPosition(), Vec2(728, 374));
+    player->tapNode(panel->getSettingsButton());
+    EXPECT_FALSE(panel->isPopupOpen()) << "still resting";
+    advance(0.1);
+    player->tapNode(panel->getSettingsButton());
+    EXPECT_TRUE(panel->isPopupOpen());
+}
+
+TEST_F(LivingRoomTest, TheLeaveRoomPopupStopsDragsAndReleases) {
+    reach(5);
+    RoomCleaning* r = room();
+    Sprite* teapot = r->getRoomObject(6);
+    // Pick the teapot up, then the back key opens the popup mid-drag.
+    player->dragTo(centreOf(teapot), {400, 700}, 3);
+    ASSERT_EQ(teapot->getOpacity(), 254);
+    rt().back();
+    frames(1);
+    ASSERT_TRUE(isLevelPopupEnable);
+    const Vec2 held = teapot->getPosition();
+    player->move({545, 309});
+    player->up({545, 309});
+    advance(0.6);
+    EXPECT_EQ(teapot->getPosition(), held) << "no drag while the popup is open";
+    EXPECT_EQ(teapot->getOpacity(), 254) << "and no release";
+    // A fresh drag under the popup neither picks up nor places anything.
+    player->dragTo(centreOf(r->getRoomObject(7)), {526, 305}, 5);
+    player->up({526, 305});
+    EXPECT_EQ(r->getRoomObject(7)->getOpacity(), 255);
+    EXPECT_EQ(r->getStep(), 5);
+    // No closes it, and the rest of that tap reaches the room with the flag
+    // cleared: its release sends the teapot home.
+    player->tapNode(r->getSettingPanel()->getNoButton());
+    EXPECT_FALSE(isLevelPopupEnable);
+    EXPECT_EQ(teapot->getOpacity(), 255);
+    advance(0.6);
+    EXPECT_EQ(teapot->getPosition(), r->getObjectHome(6));
+    player->dragTo(centreOf(teapot), {545, 309}, 5);
+    EXPECT_EQ(r->getStep(), 6);
+    player->up({545, 309});
+}
+
+TEST_F(LivingRoomTest, AnObjectGrabbedOnItsWayHomeStaysWhereItIsPlaced) {
+    reach(5);
+    Sprite* teapot = room()->getRoomObject(6);
+    player->dragTo(centreOf(teapot), {384, 760}, 6);
+    player->up({384, 760});
+    advance(0.2);
+    // Caught in flight and put on the tray.
+    player->dragTo(centreOf(teapot), {545, 309}, 6);
+    player->up({545, 309});
+    ASSERT_EQ(room()->getStep(), 6);
+    advance(0.6);
+    EXPECT_EQ(teapot->getPosition(), Vec2(555, 375));
+}
+
+TEST_F(LivingRoomTest, AVacuumCaughtOnItsWayHomeLeavesWithTheDust) {
+    reach(11);
+    RoomCleaning* r = room();
+    const Vec2 grip = living_test::Player::vacuumGrip(r->getFloorPiece(1)->getPosition());
+    player->dragTo(centreOf(r->getVacuum()), {384, 760}, 4);
+    player->up({384, 760});
+    advance(0.1);
+    player->dragTo(centreOf(r->getVacuum()), grip, 4);
+    player->scrub(grip, 20);
+    player->up(grip);
+    ASSERT_EQ(r->getStep(), 12);
+    advance(0.6);
+    EXPECT_EQ(r->getVacuum()->getPosition(), kOffScreen);
+}
+
+TEST_F(LivingRoomTest, LeavingThroughThePopupDiscardsProgress) {
+    reach(6);
+    SettingPanel* panel = room()->getSettingPanel();
+    player->tapNode(panel->getSettingsButton());
+    player->tapNode(panel->getYesButton());
+    EXPECT_EQ(screenName(), "Level_screen");
+    player->enterLivingRoom();
+    ASSERT_NE(room(), nullptr);
+    EXPECT_EQ(room()->getStep(), 1);
+    EXPECT_FALSE(isLevelPopupEnable);
+}
+
+}  // namespace
