@@ -37,6 +37,12 @@ inline std::uint32_t packPremultiplied(Color3B c, std::uint8_t opacity) {
     return mul(c.r) | (mul(c.g) << 8) | (mul(c.b) << 16) | (static_cast<std::uint32_t>(opacity) << 24);
 }
 
+class Renderer;
+
+// Submits one texture-filling rectangle (0,0)-(w,h) of node space.
+void drawTexturedRect(Renderer& renderer, Texture& texture, BlendMode blend, const AffineTransform& nodeToWorld,
+                      Size size, std::uint32_t rgba);
+
 class Renderer {
 public:
     virtual ~Renderer() = default;

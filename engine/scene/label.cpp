@@ -210,16 +210,8 @@ void Label::rasterize() {
 void Label::draw(Renderer& renderer, const AffineTransform& m, std::uint8_t opacity) {
     if (bitmapDirty_) rasterize();
     if (!texture_ || opacity == 0) return;
-    const float w = contentSize_.width, h = contentSize_.height;
-    const std::uint32_t rgba = packPremultiplied(color_, opacity);
-    Quad q;
-    const Vec2 bl = m.apply(Vec2{0, 0}), br = m.apply(Vec2{w, 0});
-    const Vec2 tl = m.apply(Vec2{0, h}), tr = m.apply(Vec2{w, h});
-    q.v[0] = {bl.x, bl.y, 0, 1, rgba};
-    q.v[1] = {br.x, br.y, 1, 1, rgba};
-    q.v[2] = {tl.x, tl.y, 0, 0, rgba};
-    q.v[3] = {tr.x, tr.y, 1, 0, rgba};
-    renderer.drawQuads(*texture_, BlendMode::Premultiplied, &q, 1);
+    drawTexturedRect(renderer, *texture_, BlendMode::Premultiplied, m, contentSize_,
+                     packPremultiplied(color_, opacity));
 }
 
 }  // namespace engine

@@ -34,8 +34,12 @@ void Sprite::setTexture(Texture* texture) {
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& m, std::uint8_t opacity) {
     if (!texture_ || opacity == 0) return;
-    const float w = contentSize_.width, h = contentSize_.height;
-    const std::uint32_t rgba = packPremultiplied(color_, opacity);
+    drawTexturedRect(renderer, *texture_, blend_, m, contentSize_, packPremultiplied(color_, opacity));
+}
+
+void drawTexturedRect(Renderer& renderer, Texture& texture, BlendMode blend, const AffineTransform& m, Size size,
+                      std::uint32_t rgba) {
+    const float w = size.width, h = size.height;
     Quad q;
     const Vec2 bl = m.apply(Vec2{0, 0}), br = m.apply(Vec2{w, 0});
     const Vec2 tl = m.apply(Vec2{0, h}), tr = m.apply(Vec2{w, h});
@@ -43,7 +47,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& m, std::uint8_t opa
     q.v[1] = {br.x, br.y, 1, 1, rgba};
     q.v[2] = {tl.x, tl.y, 0, 0, rgba};
     q.v[3] = {tr.x, tr.y, 1, 0, rgba};
-    renderer.drawQuads(*texture_, blend_, &q, 1);
+    renderer.drawQuads(texture, blend, &q, 1);
 }
 
 }  // namespace engine

@@ -7,17 +7,7 @@
 
 namespace platform {
 namespace {
-class SilentHostBridge final : public HostBridge {
-public:
-    void showBannerAd(int) override {}
-    void hideBannerAd(int) override {}
-    void showBoxAd() override {}
-    void hideBoxAd() override {}
-    void showFullScreenAdMob() override {}
-    void showFullScreenChartboost() override {}
-    void promotionCall() override {}
-};
-SilentHostBridge gSilent;
+NullHostBridge gSilent;
 std::atomic<HostBridge*> gBridge{&gSilent};
 }  // namespace
 

@@ -51,9 +51,8 @@ private:
     std::vector<std::string> calls_;
 };
 
-// A desktop has no host part: there are no ads, and the promotion call
-// does what the host would answer with — it asks for the exit popup.
-class DesktopHostBridge : public HostBridge {
+// A host with no ads: every call does nothing.
+class NullHostBridge : public HostBridge {
 public:
     void showBannerAd(int) override {}
     void hideBannerAd(int) override {}
@@ -61,6 +60,13 @@ public:
     void hideBoxAd() override {}
     void showFullScreenAdMob() override {}
     void showFullScreenChartboost() override {}
+    void promotionCall() override {}
+};
+
+// A desktop has no host part: there are no ads, and the promotion call
+// does what the host would answer with — it asks for the exit popup.
+class DesktopHostBridge : public NullHostBridge {
+public:
     void promotionCall() override;
 };
 
