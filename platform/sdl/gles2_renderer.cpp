@@ -113,7 +113,7 @@ Gles2Renderer::Gles2Renderer(int pageSize)
     attrColor_ = glGetAttribLocation(program_, "a_color");
     uniProj_ = glGetUniformLocation(program_, "u_projection");
     uniTex_ = glGetUniformLocation(program_, "u_texture");
-    glGenBuffers(1, &vbo_);
+    glGenBuffers(kVertexBuffers, vbos_);
     glGenBuffers(1, &ibo_);
 }
 
@@ -125,7 +125,7 @@ Gles2Renderer::~Gles2Renderer() {
         if (t)
             glDeleteTextures(1, &t);
     }
-    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(kVertexBuffers, vbos_);
     glDeleteBuffers(1, &ibo_);
     glDeleteProgram(program_);
 }
@@ -261,6 +261,7 @@ void Gles2Renderer::beginFrame(engine::Size designSize) {
     current_.uploads = keep.uploads;
     maybeRepack();
     batch_.clear();
+    frameStart_ = std::chrono::steady_clock::now();
 }
 
 void Gles2Renderer::drawQuads(engine::Texture& texture, engine::BlendMode blend,
@@ -276,6 +277,9 @@ void Gles2Renderer::drawQuads(engine::Texture& texture, engine::BlendMode blend,
 }
 
 void Gles2Renderer::endFrame() {
+    const auto submitStart = std::chrono::steady_clock::now();
+    current_.gatherNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(submitStart - frameStart_).count();
     glViewport(0, 0, viewportW_, viewportH_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -329,11 +333,17 @@ void Gles2Renderer::endFrame() {
         glUniform1i(uniTex_, 0);
         glActiveTexture(GL_TEXTURE0);
         glEnable(GL_BLEND);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        const auto& verts = batch_.vertices();
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(verts.size() * sizeof(engine::QuadVertex)),
-                     verts.data(), GL_STREAM_DRAW);
+        const int vbo = nextVbo_;
+        nextVbo_ = (nextVbo_ + 1) % kVertexBuffers;
+        glBindBuffer(GL_ARRAY_BUFFER, vbos_[vbo]);
+        const auto verts = batch_.vertices();
+        const std::size_t bytes = verts.size_bytes();
+        if (bytes > vboBytes_[vbo]) {
+            vboBytes_[vbo] = std::max(bytes + bytes / 2, std::size_t{64} << 10);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_[vbo]), nullptr,
+                         GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
         glEnableVertexAttribArray(static_cast<GLuint>(attrPos_));
         glEnableVertexAttribArray(static_cast<GLuint>(attrUv_));
         glEnableVertexAttribArray(static_cast<GLuint>(attrColor_));
@@ -369,6 +379,9 @@ void Gles2Renderer::endFrame() {
     current_.drawCalls = cmds.size();
     current_.quads = batch_.quadCount();
     current_.pages = layout_.livePages();
+    current_.submitNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now() - submitStart)
+                            .count();
     last_ = current_;
 }
 

@@ -9,6 +9,7 @@
 // scene change (the old screen's images gone, the new one's packed tight).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,10 @@ struct RendererStats {
     int pages = 0;    // pages holding images
     int repacks = 0;  // fresh layouts adopted since start
     int uploads = 0;  // image uploads since start
+    // CPU time from beginFrame to endFrame (the scene's transforms and the
+    // batch filling) and of endFrame itself (GL upload and draw calls).
+    std::int64_t gatherNs = 0;
+    std::int64_t submitNs = 0;
 };
 
 class Gles2Renderer final : public engine::Renderer {
@@ -66,7 +71,13 @@ class Gles2Renderer final : public engine::Renderer {
     std::vector<std::unique_ptr<Entry>> entries_;
     QuadBatch batch_;
     bool uintIndices_ = false;
-    unsigned program_ = 0, vbo_ = 0, ibo_ = 0;
+    unsigned program_ = 0, ibo_ = 0;
+    // Vertex buffers used in turn, so a frame never writes into the buffer
+    // the GPU may still be reading, and never reallocates one.
+    static constexpr int kVertexBuffers = 3;
+    unsigned vbos_[kVertexBuffers] = {};
+    std::size_t vboBytes_[kVertexBuffers] = {};
+    int nextVbo_ = 0;
     std::size_t iboQuads_ = 0;
     int attrPos_ = -1, attrUv_ = -1, attrColor_ = -1;
     int uniProj_ = -1, uniTex_ = -1;
@@ -74,6 +85,7 @@ class Gles2Renderer final : public engine::Renderer {
     engine::Size design_{768, 1024};
     RendererStats current_, last_;
     std::vector<std::uint8_t> scratch_;
+    std::chrono::steady_clock::time_point frameStart_;
 };
 
 }  // namespace platform::sdl

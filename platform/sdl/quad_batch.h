@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/render/renderer.h"
@@ -31,20 +33,39 @@ class QuadBatch {
     explicit QuadBatch(std::size_t maxQuadsPerDraw) : maxQuads_(maxQuadsPerDraw) {}
 
     void clear() {
-        vertices_.clear();
+        size_ = 0;
         commands_.clear();
     }
     // Appends quads, mapping their 0..1 texture coordinates into `uv`.
+    // Called once per sprite per frame: the storage is reused from frame to
+    // frame and never zeroed.
     void add(int page, engine::BlendMode blend, const UvRect& uv, const engine::Quad* quads,
              std::size_t count) {
-        const std::size_t first = vertices_.size() / 4;
-        vertices_.resize(vertices_.size() + count * 4);
-        engine::QuadVertex* out = vertices_.data() + first * 4;
+        if (count == 1 && !commands_.empty()) {
+            // The common case, a sprite continuing the current draw.
+            DrawCommand& c = commands_.back();
+            if (c.page == page && c.blend == blend && c.quadCount < maxQuads_) {
+                if (size_ + 4 > capacity_)
+                    grow(size_ + 4);
+                engine::QuadVertex* out = data_.get() + size_;
+                for (const engine::QuadVertex& v : quads->v) {
+                    *out++ = {v.x, v.y, uv.u0 + v.u * uv.du, uv.v0 + v.v * uv.dv, v.rgba};
+                }
+                size_ += 4;
+                ++c.quadCount;
+                return;
+            }
+        }
+        const std::size_t first = size_ / 4;
+        if (size_ + count * 4 > capacity_)
+            grow(size_ + count * 4);
+        engine::QuadVertex* out = data_.get() + size_;
         for (std::size_t q = 0; q < count; ++q) {
             for (const engine::QuadVertex& v : quads[q].v) {
                 *out++ = {v.x, v.y, uv.u0 + v.u * uv.du, uv.v0 + v.v * uv.dv, v.rgba};
             }
         }
+        size_ += count * 4;
         std::size_t left = count, at = first;
         while (left > 0) {
             if (commands_.empty() || commands_.back().page != page ||
@@ -59,15 +80,26 @@ class QuadBatch {
         }
     }
 
-    const std::vector<engine::QuadVertex>& vertices() const { return vertices_; }
+    std::span<const engine::QuadVertex> vertices() const { return {data_.get(), size_}; }
     const std::vector<DrawCommand>& commands() const { return commands_; }
-    std::size_t quadCount() const { return vertices_.size() / 4; }
+    std::size_t quadCount() const { return size_ / 4; }
     std::size_t maxQuadsPerDraw() const { return maxQuads_; }
     void setMaxQuadsPerDraw(std::size_t n) { maxQuads_ = n; }
 
   private:
+    void grow(std::size_t atLeast) {
+        const std::size_t capacity = std::max(atLeast, std::max<std::size_t>(capacity_ * 2, 1024));
+        // Default-initialised: plain vertices are not zeroed first.
+        std::unique_ptr<engine::QuadVertex[]> bigger(new engine::QuadVertex[capacity]);
+        if (size_)
+            std::copy(data_.get(), data_.get() + size_, bigger.get());
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+
     std::size_t maxQuads_;
-    std::vector<engine::QuadVertex> vertices_;
+    std::unique_ptr<engine::QuadVertex[]> data_;
+    std::size_t size_ = 0, capacity_ = 0;
     std::vector<DrawCommand> commands_;
 };
 

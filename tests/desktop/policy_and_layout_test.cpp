@@ -219,6 +219,11 @@ TEST(QuadBatch, RunsOfOnePageAndBlendShareADraw) {
         {"blend changes", {{0, P, 2}, {0, A, 4}, {0, P, 1}}, 100, {2, 4, 1}},
         {"a long run splits at the limit", {{0, P, 5}, {0, P, 4}}, 4, {4, 4, 1}},
         {"empty submits add nothing", {{0, P, 0}}, 4, {}},
+        {"single sprites split at the limit too",
+         {{0, P, 1}, {0, P, 1}, {0, P, 1}, {0, P, 1}, {0, P, 1}},
+         2,
+         {2, 2, 1}},
+        {"a single sprite after a long run joins it", {{1, A, 3}, {1, A, 1}}, 100, {4}},
     };
     for (const Case& c : cases) {
         QuadBatch batch(c.maxPerDraw);
