@@ -13,7 +13,7 @@ namespace {
 
 using platform::sdl::MixerAudio;
 
-class Audio : public ::testing::Test {
+class MixerAudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::resetWarnings();
@@ -22,7 +22,7 @@ class Audio : public ::testing::Test {
     void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
 };
 
-TEST_F(Audio, PlaysTheGamesSoundsAndKeepsItsState) {
+TEST_F(MixerAudioTest, PlaysTheGamesSoundsAndKeepsItsState) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     MixerAudio audio;
     ASSERT_TRUE(audio.hasDevice());
@@ -41,7 +41,7 @@ TEST_F(Audio, PlaysTheGamesSoundsAndKeepsItsState) {
     EXPECT_EQ(engine::warningCount(), 0);
 }
 
-TEST_F(Audio, AMissingOrUnsafeSoundIsReportedOnceAndSkipped) {
+TEST_F(MixerAudioTest, AMissingOrUnsafeSoundIsReportedOnceAndSkipped) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     MixerAudio audio;
     ASSERT_TRUE(audio.hasDevice());
@@ -57,7 +57,7 @@ TEST_F(Audio, AMissingOrUnsafeSoundIsReportedOnceAndSkipped) {
     EXPECT_EQ(engine::warningCount(), 4);
 }
 
-TEST_F(Audio, WithoutADeviceTheGameRunsSilentlyAfterOneWarning) {
+TEST_F(MixerAudioTest, WithoutADeviceTheGameRunsSilentlyAfterOneWarning) {
     setenv("SDL_AUDIODRIVER", "glintvale-no-such-driver", 1);
     MixerAudio audio;
     EXPECT_FALSE(audio.hasDevice());

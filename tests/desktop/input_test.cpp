@@ -80,7 +80,7 @@ struct Case {
 
 // A 384 × 512 window over the 768 × 1024 design area: one window point is
 // two design units; origin flips from top-left to bottom-left.
-class Translator : public ::testing::Test {
+class InputTranslatorTest : public ::testing::Test {
   protected:
     void SetUp() override {
         view = engine::GLView::createHeadless({384, 512});
@@ -102,7 +102,7 @@ class Translator : public ::testing::Test {
     engine::GLView* view = nullptr;
 };
 
-TEST_F(Translator, DeviceInputBecomesOneFingerAndTheBackKey) {
+TEST_F(InputTranslatorTest, DeviceInputBecomesOneFingerAndTheBackKey) {
     const Uint32 L = SDL_BUTTON_LMASK;
     const std::vector<Case> cases = {
         {"mouse click and drag",
@@ -159,7 +159,7 @@ TEST_F(Translator, DeviceInputBecomesOneFingerAndTheBackKey) {
     }
 }
 
-TEST_F(Translator, HighDpiWindowPointsAreScaledToDrawablePixels) {
+TEST_F(InputTranslatorTest, HighDpiWindowPointsAreScaledToDrawablePixels) {
     // The window is 384 × 512 points but 768 × 1024 pixels; the view (and
     // so the frame size) is the drawable.
     view->setFrameSize({768, 1024});
@@ -170,7 +170,7 @@ TEST_F(Translator, HighDpiWindowPointsAreScaledToDrawablePixels) {
     EXPECT_NEAR(got[0].position.y, 824, 0.006);
 }
 
-TEST_F(Translator, EventsCarryTheFrameTheyArriveIn) {
+TEST_F(InputTranslatorTest, EventsCarryTheFrameTheyArriveIn) {
     InputTranslator t;
     const auto got = run(t, {mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1), keyUp(SDLK_ESCAPE)});
     ASSERT_EQ(got.size(), 2u);
@@ -178,7 +178,7 @@ TEST_F(Translator, EventsCarryTheFrameTheyArriveIn) {
     EXPECT_EQ(got[1].frame, 1u);
 }
 
-TEST(InputSession, LiveEventsAreExactlyWhatTheirScriptLineReadsBack) {
+TEST(ScriptRecordReplay, LiveEventsAreExactlyWhatTheirScriptLineReadsBack) {
     // A window pixel maps to a design point with many decimals; the game
     // must see the two-decimal value a recording keeps.
     InputEvent e;
@@ -195,7 +195,7 @@ TEST(InputSession, LiveEventsAreExactlyWhatTheirScriptLineReadsBack) {
     EXPECT_EQ(q.frame, 12u);
 }
 
-TEST(InputSession, RecorderWritesAScriptThePlayerReplaysByFrame) {
+TEST(ScriptRecordReplay, RecorderWritesAScriptThePlayerReplaysByFrame) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("glintvale-record-" + std::to_string(::getpid()) + ".txt");
     {
@@ -227,7 +227,7 @@ TEST(InputSession, RecorderWritesAScriptThePlayerReplaysByFrame) {
     EXPECT_TRUE(player.finished());
 }
 
-TEST(InputSession, RecorderReportsAnUnwritablePath) {
+TEST(ScriptRecordReplay, RecorderReportsAnUnwritablePath) {
     platform::sdl::ScriptRecorder rec;
     std::string error;
     EXPECT_FALSE(rec.open("/nonexistent-dir/for/sure/rec.txt", "", error));

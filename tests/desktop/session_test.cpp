@@ -67,7 +67,7 @@ std::string describeScene() {
     return out.str();
 }
 
-class Desktop : public ::testing::Test {
+class DesktopSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -146,7 +146,7 @@ class Desktop : public ::testing::Test {
     std::unique_ptr<DesktopSession> session;
 };
 
-TEST_F(Desktop, ARecordedSessionReplaysToTheSameState) {
+TEST_F(DesktopSessionTest, ARecordedSessionReplaysToTheSameState) {
     const fs::path script = dir / "session.txt";
     options.recordPath = script;
     start();
@@ -176,7 +176,7 @@ TEST_F(Desktop, ARecordedSessionReplaysToTheSameState) {
     EXPECT_EQ(describeScene(), recorded);
 }
 
-TEST_F(Desktop, MenusDrawInAFewCallsAFrame) {
+TEST_F(DesktopSessionTest, MenusDrawInAFewCallsAFrame) {
     start();
     std::size_t mainMax = 0, levelMax = 0;
     for (int i = 0; i < 240; ++i) {
@@ -206,7 +206,7 @@ TEST_F(Desktop, MenusDrawInAFewCallsAFrame) {
     EXPECT_GT(levelSettled.quads, 5u);
 }
 
-TEST_F(Desktop, MinimiseAndRestoreGoThroughTheApplication) {
+TEST_F(DesktopSessionTest, MinimiseAndRestoreGoThroughTheApplication) {
     start();
     frames(2);
     auto* audio = Director::getInstance()->getAudio();
@@ -226,7 +226,7 @@ TEST_F(Desktop, MinimiseAndRestoreGoThroughTheApplication) {
     EXPECT_EQ(Director::getInstance()->getTotalFrames(), before + 1);
 }
 
-TEST_F(Desktop, TheRunEndsOnQuitExitRequestOrFrameLimit) {
+TEST_F(DesktopSessionTest, TheRunEndsOnQuitExitRequestOrFrameLimit) {
     struct Case {
         const char* name;
         int exitStatus;  // -1: push SDL_QUIT; -2: frame limit; else requestExit(status)
@@ -261,7 +261,7 @@ TEST_F(Desktop, TheRunEndsOnQuitExitRequestOrFrameLimit) {
     }
 }
 
-TEST_F(Desktop, AScreenshotIsTheDesignWidthAtThreeToFive) {
+TEST_F(DesktopSessionTest, AScreenshotIsTheDesignWidthAtThreeToFive) {
     options.screenshotPath = dir / "shot.png";
     options.screenshotAfter = 0.5;
     start();
