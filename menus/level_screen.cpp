@@ -6,6 +6,7 @@
 #include "engine/director/director.h"
 #include "menus/main_screen.h"
 #include "platform/bridge/host_bridge.h"
+#include "rooms/living/bedroom_cleaning.h"
 #include "rooms/living/room_cleaning.h"
 #include "toolkit/effects.h"
 
@@ -56,6 +57,7 @@ void Level_screen::Redirect() {
     // Rooms join here as they are built; any other value does nothing.
     switch (whichLevel) {
         case 1: Director::getInstance()->replaceScene(RoomCleaning::createScene()); break;
+        case 4: Director::getInstance()->replaceScene(BedRoomCleaning::createScene()); break;
         default: break;
     }
 }
