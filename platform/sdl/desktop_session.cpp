@@ -10,6 +10,7 @@
 #include "engine/director/director.h"
 #include "engine/services/key_value_store.h"
 #include "platform/sdl/desktop_platform_services.h"
+#include "platform/sdl/leak_check_support.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_window_view.h"
@@ -97,12 +98,17 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
         return;
     }
     SDL_GL_MakeCurrent(window_, context_);
+    keepGlDriverLoadedForLeakChecks();
     paced_ = !offscreen && !screenshot;
     vsync_ = paced_ && SDL_GL_SetSwapInterval(1) == 0;
     if (!paced_)
         SDL_GL_SetSwapInterval(0);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
     engine::logInfo("desktop: " + Gles2Renderer::glRendererString() + " (video driver " +
-                    SDL_GetCurrentVideoDriver() + ")");
+                    SDL_GetCurrentVideoDriver() + "), window " + std::to_string(w) + "x" +
+                    std::to_string(h) + ", drawable " + std::to_string(dw) + "x" +
+                    std::to_string(dh) + (vsync_ ? ", vsync" : ""));
 
     renderer_ = std::make_unique<Gles2Renderer>();
     if (screenshot) {

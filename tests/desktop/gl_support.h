@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/sdl/leak_check_support.h"
+
 namespace desktop_test {
 
 class OffscreenGL {
@@ -23,8 +25,11 @@ class OffscreenGL {
             SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window_)
             context_ = SDL_GL_CreateContext(window_);
-        if (!context_)
+        if (!context_) {
             error_ = SDL_GetError();
+            return;
+        }
+        platform::sdl::keepGlDriverLoadedForLeakChecks();
     }
     ~OffscreenGL() {
         if (context_)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/ref.h"
 #include "engine/director/gl_view.h"
 #include "platform/sdl/input_session.h"
 #include "platform/sdl/input_translator.h"
@@ -87,7 +88,10 @@ class InputTranslatorTest : public ::testing::Test {
         view->retain();
         view->setDesignResolutionSize(768, 1024, engine::ResolutionPolicy::ExactFit);
     }
-    void TearDown() override { view->release(); }
+    void TearDown() override {
+        view->release();
+        engine::AutoreleasePool::current().drain();
+    }
 
     std::vector<InputEvent> run(InputTranslator& t, const std::vector<SDL_Event>& events,
                                 ViewGeometry g = {384, 512, 384, 512}) {
