@@ -142,6 +142,11 @@ bool RoomCleaning::buildRoom() {
     return true;
 }
 
+void RoomCleaning::hideHint() {
+    if (hintHelper)
+        hintHelper->HideHand(0, 0);
+}
+
 void RoomCleaning::burst(Vec2 p) {
     addParticle("ToolCompleteParticle.plist", this, p, 100);
 }
@@ -236,7 +241,7 @@ bool RoomCleaning::RoomTouchBegan() {
         case 6: {
             Sprite* object = roomObjects[stepCounter == 5 ? 5 : 6];
             if (hit(object) && object->getOpacity() == 255) {
-                hintHelper->HideHand(0, 0);
+                hideHint();
                 TapSound();
                 object->setLocalZOrder(11);
                 object->setOpacity(254);
@@ -247,7 +252,7 @@ bool RoomCleaning::RoomTouchBegan() {
             Sprite* piece = getLitter(subStep);
             if (piece && hit(piece) && piece->getOpacity() == 255) {
                 TapSound();
-                hintHelper->HideHand(0, 0);
+                hideHint();
                 piece->setOpacity(254);
             }
             break;
@@ -255,7 +260,7 @@ bool RoomCleaning::RoomTouchBegan() {
         case 9:
             if (subStep <= 3 && hit(dirtMover) && dirtPatches[subStep]->getTag() == 10) {
                 TapSound();
-                hintHelper->HideHand(0, 0);
+                hideHint();
                 dirtMover->setOpacity(254);
             }
             break;
@@ -264,7 +269,7 @@ bool RoomCleaning::RoomTouchBegan() {
             Sprite* tool = stepCounter == 10 ? wiper : vacuum;
             if (hit(tool) && tool->getOpacity() == 255) {
                 TapSound();
-                hintHelper->HideHand(0, 0);
+                hideHint();
                 tool->setOpacity(254);
             }
             break;
@@ -307,7 +312,7 @@ void RoomCleaning::touchRemotes() {
         remoteBackdrop->setOpacity(255);
         remote->runAction(Spawn::create(
             {ScaleTo::create(0.5f, tv ? 1.5f : 1.1f), MoveTo::create(0.5f, kRemoteHeldAt)}));
-        hintHelper->HideHand(0, 0);
+        hideHint();
     }
 }
 
@@ -317,7 +322,7 @@ void RoomCleaning::tidyByTap(int step) {
     if (!object->getBoundingBox().containsPoint(touchPoint) || object->getOpacity() != 255)
         return;
     TapSound();
-    hintHelper->HideHand(0, 0);
+    hideHint();
     object->setOpacity(254);
     object->runAction(Sequence::create(
         {Spawn::create({RotateTo::create(0.3f, move.angle), MoveTo::create(0.3f, move.place)}),

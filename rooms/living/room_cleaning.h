@@ -51,6 +51,7 @@ class RoomCleaning : public toolkit::RoomFrame {
     RoomCleaning() = default;
 
     void burst(engine::Vec2 p);
+    void hideHint();
     void touchRemotes();
     void tidyByTap(int step);
     void placeObject(int step);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/game_state.h"
 #include "rooms/living/room_cleaning.h"
@@ -15,7 +16,28 @@ using testing_support::GameTest;
 
 namespace {
 
-class LivingRoomRandomTest : public GameTest {};
+// The engine's texture cache holds images only while a sprite shows them,
+// so each visit would decode the big pictures again, and the television's
+// flicker its two pictures every 0.2 s. Keeping one sprite of each alive
+// keeps the run short; it changes nothing the room does.
+class LivingRoomRandomTest : public GameTest {
+  protected:
+    void keepDecoded() {
+        for (const char* file :
+             {"RC_Bg.png", "Common_Transprent.png", "MainScreen_BG.png", "Level_BG.png",
+              "RC_Tool3.png", "RC_Tool3_1.png", "RC_ACRemote.png", "RC_Wiper.png"}) {
+            Sprite* s = Sprite::create(file);
+            s->retain();
+            kept.push_back(s);
+        }
+    }
+    void TearDown() override {
+        for (Sprite* s : kept) s->release();
+        kept.clear();
+        GameTest::TearDown();
+    }
+    std::vector<Sprite*> kept;
+};
 
 unsigned seedFromEnvironment() {
     if (const char* s = std::getenv("GLINTVALE_RANDOM_SEED"))
@@ -27,6 +49,7 @@ TEST_F(LivingRoomRandomTest, RandomTouchesNeverLeaveTheRoomInADeadEnd) {
     const unsigned seed = seedFromEnvironment();
     SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
     launch();
+    keepDecoded();
     living_test::Player player(rt());
     player.enterLivingRoom();
     ASSERT_EQ(screenName(), "RoomCleaning");
