@@ -1,10 +1,14 @@
 // The living room played the way a child plays it: taps and drags at real
 // positions on the real art, on virtual time.
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/game_state.h"
+#include "engine/assets/texture.h"
 #include "menus/setting_panel.h"
 #include "rooms/living/room_cleaning.h"
 #include "tests/living/living_room_player.h"
@@ -494,6 +498,94 @@ TEST_F(LivingRoomTest, LeavingThroughThePopupDiscardsProgress) {
     ASSERT_NE(room(), nullptr);
     EXPECT_EQ(room()->getStep(), 1);
     EXPECT_FALSE(isLevelPopupEnable);
+}
+
+// A built image's pixels, premultiplied RGBA, rows from the top.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    float w() const { return static_cast<float>(width); }
+    float h() const { return static_cast<float>(height); }
+    const std::uint8_t* at(int x, int y) const {
+        return &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)) *
+                     4];
+    }
+};
+Pixels loadBuilt(const std::string& file) {
+    std::ifstream in(testing_support::assetDir() / file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    Pixels p;
+    std::string error;
+    EXPECT_TRUE(decodeImage(bytes, p.width, p.height, p.rgba, error)) << file << ": " << error;
+    return p;
+}
+
+TEST_F(LivingRoomTest, EveryTouchableThingIsAFingerWide) {
+    reach(9, 0);  // every tool has been on screen by now, the dirt mover is
+    RoomCleaning* r = room();
+    // Sizes as shown: remotes at their home scales, tools at scale 1.
+    std::vector<Sprite*> touchable = {r->getTVRemote(), r->getACRemote(), r->getFloorPiece(2),
+                                      r->getDirtMover()};
+    for (int n : {1, 2, 4, 5, 6, 7, 8, 9}) touchable.push_back(r->getRoomObject(n));
+    for (Sprite* s : touchable) {
+        const Rect box = s->getBoundingBox();
+        EXPECT_GE(std::min(box.size.width, box.size.height), 64.0f) << s->getFileName();
+    }
+    for (const char* tool : {"RC_Wiper.png", "RC_Vacum.png"}) {
+        const Pixels p = loadBuilt(tool);
+        EXPECT_GE(std::min(p.width, p.height), 64) << tool;
+    }
+}
+
+TEST_F(LivingRoomTest, ThePowerButtonsAreDrawnWhereTheRoomTestsForThem) {
+    // Most of the tested 30 x 30 rectangle, on the held-up remote, is the
+    // red button.
+    struct Case {
+        const char* file;
+        float heldScale;
+        Rect button;  // in the room, remote held at (345, 540)
+    };
+    for (const Case& c : {Case{"RC_TVRemote.png", 1.5f, {345 + 2, 540, 30, 30}},
+                          Case{"RC_ACRemote.png", 1.1f, {315, 562, 30, 30}}}) {
+        SCOPED_TRACE(c.file);
+        const Pixels p = loadBuilt(c.file);
+        ASSERT_GT(p.width, 0);
+        int red = 0, all = 0;
+        for (float y = c.button.getMinY(); y < c.button.getMaxY(); y += 1) {
+            for (float x = c.button.getMinX(); x < c.button.getMaxX(); x += 1) {
+                const int px = static_cast<int>(p.w() / 2.0f + (x - 345) / c.heldScale);
+                const int py = static_cast<int>(p.h() / 2.0f - (y - 540) / c.heldScale);
+                const std::uint8_t* v = p.at(px, py);
+                ++all;
+                if (v[3] == 255 && v[0] > 200 && v[1] < 150)
+                    ++red;
+            }
+        }
+        EXPECT_GT(red * 2, all) << red << " of " << all << " red";
+    }
+}
+
+TEST_F(LivingRoomTest, AThrownPieceDisappearsBehindTheDustbinsFront) {
+    // Dropped to (680, 120), unturned, a piece lies inside the front part
+    // drawn at (687, 113).
+    const Pixels front = loadBuilt("RC_Dustbin2.png");
+    ASSERT_GT(front.width, 0);
+    for (const char* piece : {"RC_Tool9.png", "RC_Tool8.png", "RC_Tool12_2.png"}) {
+        SCOPED_TRACE(piece);
+        const Pixels p = loadBuilt(piece);
+        const float left = 680 - p.w() / 2.0f, right = 680 + p.w() / 2.0f;
+        const float bottom = 120 - p.h() / 2.0f, top = 120 + p.h() / 2.0f;
+        for (Vec2 corner : {Vec2{left, bottom}, Vec2{right, bottom}, Vec2{left, top - 20},
+                            Vec2{right, top - 20}}) {
+            const int x = static_cast<int>(corner.x - (687 - front.w() / 2.0f));
+            const int y = static_cast<int>((113 + front.h() / 2.0f) - corner.y);
+            ASSERT_TRUE(x >= 0 && x < front.width && y >= 0 && y < front.height);
+            EXPECT_EQ(front.at(x, y)[3], 255)
+                << "piece corner (" << corner.x << ", " << corner.y << ") shows";
+        }
+    }
 }
 
 }  // namespace
