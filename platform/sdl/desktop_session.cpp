@@ -130,7 +130,7 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     store_ = options.storePath.empty() ? std::make_unique<engine::KeyValueStore>()
                                        : std::make_unique<engine::KeyValueStore>(options.storePath);
     director->setKeyValueStore(store_.get());
-    services_ = std::make_unique<DesktopPlatformServices>("xdg-open", !offscreen);
+    services_ = std::make_unique<DesktopPlatformServices>("xdg-open", !offscreen && !screenshot);
     director->setPlatformServices(services_.get());
 
     if (options.replayPath) {
