@@ -3,6 +3,7 @@
 // the room in a dead end.
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,14 +80,20 @@ TEST_F(LivingRoomRandomTest, RandomTouchesNeverLeaveTheRoomInADeadEnd) {
 
     int events = 0;
     int visits = 1;
+    std::set<int> seen;
     while (events < 20000) {
         if (screenName() != "RoomCleaning") {
             player.enterLivingRoom();
             ASSERT_EQ(screenName(), "RoomCleaning") << "after " << events << " events";
             ++visits;
         }
+        seen.insert(player.room()->getStep());
         const int k = kind(rng);
-        if (k < 2) {
+        if (k < 10) {
+            // Now and then the child does the step properly, so the random
+            // touches land in every step of the room, not only the first.
+            player.playStep();
+        } else if (k < 12) {
             rt().back();
             ++events;
         } else if (k < 40) {
@@ -114,6 +121,8 @@ TEST_F(LivingRoomRandomTest, RandomTouchesNeverLeaveTheRoomInADeadEnd) {
         rt().runFrames(static_cast<std::uint64_t>(pause(rng)));
     }
     RecordProperty("visits", visits);
+    for (int step = 1; step <= 12; ++step)
+        EXPECT_TRUE(seen.count(step)) << "random touches never met step " << step;
 
     // Now finish the room from wherever the random run left it.
     player.wait(1.0);
