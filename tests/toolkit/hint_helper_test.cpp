@@ -1,5 +1,6 @@
 // The hint overlay: pooled hands and arrows, the exact pulse and slide
 // sequences, and how Show, Hide and Reset replace one another.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ class HintHelperTest : public EngineTest {
         step();
     }
     // Frames for a duration at 60 per second.
-    void after(double seconds) { step(static_cast<int>(seconds * 60 + 0.5)); }
+    void after(double seconds) { step(static_cast<int>(std::lround(seconds * 60))); }
     HintHelper* hints = nullptr;
 };
 
@@ -37,8 +38,9 @@ TEST_F(HintHelperTest, PoolsOfTwentyHandsAndArrowsMadeInPairs) {
     for (int i = 0; i < HintHelper::kPoolSize; ++i) {
         Sprite* hand = hints->getHand(i);
         Sprite* arrow = hints->getArrow(i);
-        EXPECT_EQ(children[2 * i].get(), hand) << i;
-        EXPECT_EQ(children[2 * i + 1].get(), arrow) << i;
+        const auto pair = static_cast<std::size_t>(i) * 2;
+        EXPECT_EQ(children[pair].get(), hand) << i;
+        EXPECT_EQ(children[pair + 1].get(), arrow) << i;
         EXPECT_EQ(hand->getFileName(), "HandIndication.png");
         EXPECT_EQ(arrow->getFileName(), "Arrow.png");
         EXPECT_EQ(hand->getAnchorPoint(), Vec2(0, 0.5f));
