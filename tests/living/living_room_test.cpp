@@ -1,5 +1,6 @@
 // The living room played the way a child plays it: taps and drags at real
 // positions on the real art, on virtual time.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -585,6 +586,49 @@ TEST_F(LivingRoomTest, AThrownPieceDisappearsBehindTheDustbinsFront) {
             EXPECT_EQ(front.at(x, y)[3], 255)
                 << "piece corner (" << corner.x << ", " << corner.y << ") shows";
         }
+    }
+}
+
+TEST_F(LivingRoomTest, DirtStandsOutFromItsSurfaceAndFadesVisibly) {
+    // Each piece of dirt over the room picture under it, at full strength
+    // and at 30 %: the mean colour change over the dirt's own pixels.
+    enterRoom();
+    RoomCleaning* r = room();
+    const Pixels bg = loadBuilt("RC_Bg.png");
+    ASSERT_EQ(bg.width, 768);
+    std::vector<Sprite*> dirt = {r->getStain(1), r->getStain(2), r->getFloorPiece(1)};
+    for (int n = 1; n <= 4; ++n) dirt.push_back(r->getDirtPatch(n));
+    for (Sprite* d : dirt) {
+        SCOPED_TRACE(d->getFileName());
+        const Pixels p = loadBuilt(d->getFileName());
+        const float left = d->getPositionX() - p.w() / 2, top = d->getPositionY() + p.h() / 2;
+        auto change = [&](float opacity) {
+            double sum = 0;
+            int count = 0;
+            for (int y = 0; y < p.height; ++y) {
+                for (int x = 0; x < p.width; ++x) {
+                    const std::uint8_t* v = p.at(x, y);
+                    if (v[3] < 128)
+                        continue;
+                    const int bx = static_cast<int>(left) + x,
+                              by = 1152 - static_cast<int>(top) + y;
+                    if (bx < 0 || bx >= bg.width || by < 0 || by >= bg.height)
+                        continue;
+                    const std::uint8_t* b = bg.at(bx, by);
+                    const float a = v[3] / 255.0f * opacity;
+                    for (int c = 0; c < 3; ++c) {
+                        const float out = v[c] * opacity + b[c] * (1 - a);
+                        sum += std::abs(out - b[c]);
+                    }
+                    ++count;
+                }
+            }
+            return count ? sum / (3.0 * count) : 0.0;
+        };
+        const double full = change(1.0f), faded = change(0.3f);
+        EXPECT_GT(full, 60) << "full strength";
+        EXPECT_GT(faded, 18) << "at 30 %";
+        EXPECT_LT(faded, full * 0.5) << "fading shows";
     }
 }
 
