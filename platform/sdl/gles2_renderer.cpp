@@ -79,7 +79,8 @@ struct Gles2Renderer::Entry {
     AtlasSlot slot;
     UvRect uv;
     std::uint32_t revision = 0;
-    std::size_t index = 0;  // position in entries_
+    std::size_t index = 0;        // position in entries_
+    std::uint64_t usedFrame = 0;  // last frame that drew it
 };
 
 Gles2Renderer::Gles2Renderer(int pageSize)
@@ -120,7 +121,10 @@ Gles2Renderer::Gles2Renderer(int pageSize)
 Gles2Renderer::~Gles2Renderer() {
     // Textures may outlive the renderer (the director keeps the last
     // scene); they must not point at entries that are gone.
-    for (auto& e : entries_) e->texture->rendererData = nullptr;
+    for (auto& e : entries_) {
+        if (e->texture)
+            e->texture->rendererData = nullptr;
+    }
     for (GLuint t : pageTextures_) {
         if (t)
             glDeleteTextures(1, &t);
@@ -225,27 +229,49 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
     return e;
 }
 
-void Gles2Renderer::maybeRepack() {
-    if (!layout_.overflowed())
-        return;
-    layout_.clearOverflow();
-    std::vector<std::pair<int, int>> sizes;
-    sizes.reserve(entries_.size());
+void Gles2Renderer::repackForThisFrame() {
+    if (!dying_.empty())
+        return;  // their quads need their slots as they are
+    // This frame's images first, in the order they were drawn, so they share
+    // the first pages; the others (typically the screen being replaced,
+    // released at the end of this frame) fill what is left.
+    std::vector<Entry*> order(used_.begin(), used_.end());
     for (const auto& e : entries_) {
-        sizes.emplace_back(e->texture->getPixelsWide(), e->texture->getPixelsHigh());
+        if (e->usedFrame != frameNumber_)
+            order.push_back(e.get());
     }
+    const auto sizesOf = [](auto first, auto last) {
+        std::vector<std::pair<int, int>> sizes;
+        for (auto it = first; it != last; ++it) {
+            sizes.emplace_back((*it)->texture->getPixelsWide(), (*it)->texture->getPixelsHigh());
+        }
+        return sizes;
+    };
+    const auto split = order.begin() + static_cast<std::ptrdiff_t>(used_.size());
     AtlasLayout fresh(pageSize_, kPadding);
-    std::vector<AtlasSlot> slots = fresh.insertAll(sizes);
-    if (fresh.livePages() >= layout_.livePages())
+    std::vector<AtlasSlot> slots = fresh.insertAll(sizesOf(order.begin(), split));
+    const std::vector<AtlasSlot> rest = fresh.insertAll(sizesOf(split, order.end()));
+    slots.insert(slots.end(), rest.begin(), rest.end());
+
+    const auto pagesOfThisFrame = [&](auto pageOf) {
+        std::vector<int> pages;
+        for (std::size_t i = 0; i < used_.size(); ++i) pages.push_back(pageOf(i));
+        std::sort(pages.begin(), pages.end());
+        return std::unique(pages.begin(), pages.end()) - pages.begin();
+    };
+    const auto before = pagesOfThisFrame([&](std::size_t i) { return used_[i]->slot.page; });
+    const auto after = pagesOfThisFrame([&](std::size_t i) { return slots[i].page; });
+    if (after >= before && fresh.livePages() >= layout_.livePages())
         return;
+
     for (GLuint& name : pageTextures_) {
         if (name)
             glDeleteTextures(1, &name);
     }
     pageTextures_.clear();
     layout_ = std::move(fresh);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = *entries_[i];
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Entry& e = *order[i];
         e.slot = slots[i];
         ensurePageTexture(e.slot.page);
         prepare(*e.texture);  // uploads into the new slot
@@ -259,8 +285,10 @@ void Gles2Renderer::beginFrame(engine::Size designSize) {
     current_ = {};
     current_.repacks = keep.repacks;
     current_.uploads = keep.uploads;
-    maybeRepack();
     batch_.clear();
+    used_.clear();
+    ++frameNumber_;
+    inFrame_ = true;
     frameStart_ = std::chrono::steady_clock::now();
 }
 
@@ -273,13 +301,27 @@ void Gles2Renderer::drawQuads(engine::Texture& texture, engine::BlendMode blend,
         e = prepare(texture);
     if (!e)
         return;
-    batch_.add(e->slot.page, blend, e->uv, quads, count);
+    if (e->usedFrame != frameNumber_) {
+        e->usedFrame = frameNumber_;
+        used_.push_back(e);
+    }
+    batch_.add(e, blend, quads, count);
 }
 
 void Gles2Renderer::endFrame() {
     const auto submitStart = std::chrono::steady_clock::now();
     current_.gatherNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(submitStart - frameStart_).count();
+    // A new image found no room this frame: the frame's images may now be
+    // spread over pages, so lay the pages out again before drawing.
+    if (layout_.overflowed()) {
+        layout_.clearOverflow();
+        repackForThisFrame();
+    }
+    batch_.finish([](const void* source) {
+        const auto* e = static_cast<const Entry*>(source);
+        return Placement{e->slot.page, e->uv};
+    });
     glViewport(0, 0, viewportW_, viewportH_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -378,6 +420,9 @@ void Gles2Renderer::endFrame() {
     }
     current_.drawCalls = cmds.size();
     current_.quads = batch_.quadCount();
+    for (const auto& e : dying_) freeSlot(*e);
+    dying_.clear();
+    inFrame_ = false;
     current_.pages = layout_.livePages();
     current_.submitNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::steady_clock::now() - submitStart)
@@ -385,29 +430,42 @@ void Gles2Renderer::endFrame() {
     last_ = current_;
 }
 
-void Gles2Renderer::forget(Entry* e) {
+std::unique_ptr<Gles2Renderer::Entry> Gles2Renderer::forget(Entry* e) {
     const std::size_t i = e->index;
-    e->texture->rendererData = nullptr;
+    std::unique_ptr<Entry> gone = std::move(entries_[i]);
     if (i + 1 != entries_.size()) {
         entries_[i] = std::move(entries_.back());
         entries_[i]->index = i;
     }
     entries_.pop_back();
+    return gone;
 }
 
-void Gles2Renderer::releaseTexture(engine::Texture& texture) {
-    auto* e = static_cast<Entry*>(texture.rendererData);
-    if (!e)
-        return;
-    const int page = e->slot.page;
-    layout_.remove(e->slot);
+void Gles2Renderer::freeSlot(const Entry& e) {
+    const int page = e.slot.page;
+    layout_.remove(e.slot);
     if (layout_.isRetired(page) && page < static_cast<int>(pageTextures_.size())) {
         GLuint& name = pageTextures_[static_cast<std::size_t>(page)];
         if (name)
             glDeleteTextures(1, &name);
         name = 0;
     }
-    forget(e);
+}
+
+void Gles2Renderer::releaseTexture(engine::Texture& texture) {
+    auto* e = static_cast<Entry*>(texture.rendererData);
+    if (!e)
+        return;
+    texture.rendererData = nullptr;
+    e->texture = nullptr;
+    std::unique_ptr<Entry> gone = forget(e);
+    if (inFrame_ && e->usedFrame == frameNumber_) {
+        // Quads of this frame still show it: its place in the page is
+        // given up once the frame is drawn.
+        dying_.push_back(std::move(gone));
+        return;
+    }
+    freeSlot(*gone);
 }
 
 }  // namespace platform::sdl

@@ -62,13 +62,18 @@ class Gles2Renderer final : public engine::Renderer {
     void place(Entry& entry);
     void upload(const Entry& entry);
     void ensurePageTexture(int page);
-    void maybeRepack();
-    void forget(Entry* entry);
+    void repackForThisFrame();
+    std::unique_ptr<Entry> forget(Entry* entry);
+    void freeSlot(const Entry& entry);
 
     int pageSize_;
     AtlasLayout layout_;
     std::vector<unsigned> pageTextures_;  // GL names by page index
     std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<Entry*> used_;                   // drawn this frame, in order of first use
+    std::vector<std::unique_ptr<Entry>> dying_;  // released mid-frame
+    bool inFrame_ = false;
+    std::uint64_t frameNumber_ = 0;
     QuadBatch batch_;
     bool uintIndices_ = false;
     unsigned program_ = 0, ibo_ = 0;

@@ -175,7 +175,7 @@ TEST_F(GlRenderer, ChangedPixelsAreUploadedAgain) {
     expectNear(at(target->readPixels(), 32, 32), {0, 255, 0}, "shorter text");
 }
 
-TEST_F(GlRenderer, AfterASceneChangeTheSurvivorsArePackedIntoFewerPages) {
+TEST_F(GlRenderer, AScreenChangeGivesTheNewScreenAPageOfItsOwn) {
     // Pages of 64: four 20 × 20 images (24 with their border) fit a page.
     makeRenderer(64);
     std::vector<RefPtr<Texture>> oldScreen, newScreen;
@@ -195,8 +195,16 @@ TEST_F(GlRenderer, AfterASceneChangeTheSurvivorsArePackedIntoFewerPages) {
         draw(*newScreen[i], rect(x, 0, x + 20, 64));
     }
     renderer->endFrame();
+    // The new screen got the first page to itself; the old one, still
+    // alive, went to the rest.
     EXPECT_EQ(renderer->lastFrame().pages, 2);
-    EXPECT_EQ(renderer->lastFrame().drawCalls, 2u);
+    EXPECT_EQ(renderer->lastFrame().drawCalls, 1u);
+    EXPECT_EQ(renderer->lastFrame().repacks, 1);
+    {
+        const auto px = target->readPixels();
+        expectNear(at(px, 10, 32), {0, 255, 0}, "first, in the changing frame");
+        expectNear(at(px, 50, 32), {255, 255, 0}, "third, in the changing frame");
+    }
     oldScreen.clear();  // released at the end of that frame
 
     begin();
@@ -212,6 +220,27 @@ TEST_F(GlRenderer, AfterASceneChangeTheSurvivorsArePackedIntoFewerPages) {
     expectNear(at(px, 10, 32), {0, 255, 0}, "first after re-pack");
     expectNear(at(px, 30, 32), {0, 0, 255}, "second after re-pack");
     expectNear(at(px, 50, 32), {255, 255, 0}, "third after re-pack");
+}
+
+TEST_F(GlRenderer, AnImageReleasedMidFrameStillDrawsThatFrame) {
+    // A label re-rendering into a new texture drops its old one while the
+    // scene is being visited.
+    RefPtr<Texture> old = solid(4, 4, {255, 0, 0}, "old text");
+    engine::AutoreleasePool::current().drain();
+    begin();
+    draw(*old, rect(0, 0, 32, 64));
+    old.reset();
+    Texture& fresh = keep(solid(40, 40, {0, 255, 0}, "new text"));
+    draw(fresh, rect(32, 0, 64, 64));
+    renderer->endFrame();
+    const auto px = target->readPixels();
+    expectNear(at(px, 16, 32), {255, 0, 0}, "released during the frame");
+    expectNear(at(px, 48, 32), {0, 255, 0}, "drawn after it");
+    begin();
+    draw(fresh, rect(0, 0, 64, 64));
+    renderer->endFrame();
+    expectNear(at(target->readPixels(), 16, 32), {0, 255, 0}, "next frame");
+    EXPECT_EQ(renderer->lastFrame().pages, 1);
 }
 
 TEST_F(GlRenderer, AnImageWithoutPixelsDrawsNothingAndIsReportedOnce) {

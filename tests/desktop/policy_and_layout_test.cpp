@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -199,10 +200,20 @@ engine::Quad unitQuad(std::uint32_t rgba = 0xffffffffu) {
     return q;
 }
 
+// Sources stand for images; in these cases image k lives on page k / 10,
+// so images 0 and 1 share page 0 and image 10 is on page 1.
+const void* image(int k) {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(k + 1));
+}
+platform::sdl::Placement placeOnPages(const void* source) {
+    const auto k = static_cast<int>(reinterpret_cast<std::uintptr_t>(source)) - 1;
+    return {k / 10, {}};
+}
+
 TEST(QuadBatch, RunsOfOnePageAndBlendShareADraw) {
     using engine::BlendMode;
     struct Submit {
-        int page;
+        int image;
         BlendMode blend;
         std::size_t count;
     };
@@ -214,21 +225,22 @@ TEST(QuadBatch, RunsOfOnePageAndBlendShareADraw) {
     };
     const BlendMode P = BlendMode::Premultiplied, A = BlendMode::Additive;
     const std::vector<Case> cases = {
-        {"one page, many sprites", {{0, P, 1}, {0, P, 1}, {0, P, 3}}, 100, {5}},
-        {"pages alternate", {{0, P, 1}, {1, P, 1}, {0, P, 1}}, 100, {1, 1, 1}},
+        {"one image, many sprites", {{0, P, 1}, {0, P, 1}, {0, P, 3}}, 100, {5}},
+        {"images of one page interleaved", {{0, P, 1}, {1, P, 2}, {0, P, 1}, {1, P, 1}}, 100, {5}},
+        {"pages alternate", {{0, P, 1}, {10, P, 1}, {0, P, 1}}, 100, {1, 1, 1}},
         {"blend changes", {{0, P, 2}, {0, A, 4}, {0, P, 1}}, 100, {2, 4, 1}},
         {"a long run splits at the limit", {{0, P, 5}, {0, P, 4}}, 4, {4, 4, 1}},
-        {"empty submits add nothing", {{0, P, 0}}, 4, {}},
         {"single sprites split at the limit too",
-         {{0, P, 1}, {0, P, 1}, {0, P, 1}, {0, P, 1}, {0, P, 1}},
+         {{0, P, 1}, {1, P, 1}, {0, P, 1}, {1, P, 1}, {0, P, 1}},
          2,
          {2, 2, 1}},
-        {"a single sprite after a long run joins it", {{1, A, 3}, {1, A, 1}}, 100, {4}},
+        {"empty submits add nothing", {{0, P, 0}}, 4, {}},
     };
     for (const Case& c : cases) {
         QuadBatch batch(c.maxPerDraw);
         std::vector<engine::Quad> quads(16, unitQuad());
-        for (const Submit& s : c.submits) batch.add(s.page, s.blend, {}, quads.data(), s.count);
+        for (const Submit& s : c.submits) batch.add(image(s.image), s.blend, quads.data(), s.count);
+        batch.finish(placeOnPages);
         std::vector<std::size_t> sizes;
         std::size_t expectedFirst = 0;
         for (const auto& cmd : batch.commands()) {
@@ -241,22 +253,35 @@ TEST(QuadBatch, RunsOfOnePageAndBlendShareADraw) {
     }
 }
 
-TEST(QuadBatch, TextureCoordinatesAreMappedIntoThePage) {
+TEST(QuadBatch, TextureCoordinatesAreMappedIntoThePageWhenTheFrameEnds) {
     QuadBatch batch(16);
-    const engine::Quad q = unitQuad(0x80402010u);
-    batch.add(3, engine::BlendMode::Premultiplied, UvRect{0.25f, 0.5f, 0.125f, 0.25f}, &q, 1);
-    const auto& v = batch.vertices();
-    ASSERT_EQ(v.size(), 4u);
+    const engine::Quad q[2] = {unitQuad(0x80402010u), unitQuad()};
+    UvRect where{0.25f, 0.5f, 0.125f, 0.25f};
+    batch.add(image(3), engine::BlendMode::Premultiplied, &q[0], 1);
+    batch.add(image(4), engine::BlendMode::Premultiplied, &q[1], 1);
+    // The page layout may still change before the frame is drawn: what
+    // counts is where the image is at the end.
+    where.u0 = 0.5f;
+    batch.finish([&](const void* source) {
+        return source == image(3) ? platform::sdl::Placement{3, where}
+                                  : platform::sdl::Placement{3, UvRect{}};
+    });
+    const auto v = batch.vertices();
+    ASSERT_EQ(v.size(), 8u);
     // Bottom-left corner shows the image's bottom row: v = 1 → v0 + dv.
-    EXPECT_FLOAT_EQ(v[0].u, 0.25f);
+    EXPECT_FLOAT_EQ(v[0].u, 0.5f);
     EXPECT_FLOAT_EQ(v[0].v, 0.75f);
-    EXPECT_FLOAT_EQ(v[3].u, 0.375f);
+    EXPECT_FLOAT_EQ(v[3].u, 0.625f);
     EXPECT_FLOAT_EQ(v[3].v, 0.5f);
     EXPECT_EQ(v[2].rgba, 0x80402010u);
     EXPECT_FLOAT_EQ(v[1].x, 1.0f);
+    EXPECT_FLOAT_EQ(v[7].u, 1.0f);  // the other image, identity placement
+    ASSERT_EQ(batch.commands().size(), 1u);
+    EXPECT_EQ(batch.commands()[0].page, 3);
     batch.clear();
-    EXPECT_TRUE(batch.commands().empty());
     EXPECT_EQ(batch.quadCount(), 0u);
+    batch.finish(placeOnPages);
+    EXPECT_TRUE(batch.commands().empty());
 }
 
 }  // namespace

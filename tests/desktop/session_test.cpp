@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,6 +205,38 @@ TEST_F(DesktopSessionTest, MenusDrawInAFewCallsAFrame) {
     EXPECT_LE(levelMax, 8u);
     EXPECT_GT(mainSettled.quads, 5u);
     EXPECT_GT(levelSettled.quads, 5u);
+}
+
+TEST_F(DesktopSessionTest, EveryScreenATileLeadsToDrawsInAtMostEightCalls) {
+    // Rooms join room selection as they are built; a tile whose room is
+    // not there yet leaves room selection running, which is measured too.
+    const char* tiles[] = {"Level_1.png", "Level_2.png",        "Level_3.png",
+                           "Level_4.png", "Level_Flower_1.png", "Level_Flower_2.png"};
+    std::map<std::string, std::size_t> most;
+    for (const char* tile : tiles) {
+        SCOPED_TRACE(tile);
+        restart();
+        frames(150);
+        click("PlayBtn.png");
+        frames(60 + 150);
+        ASSERT_EQ(screenName(), "Level_screen");
+        click(tile);
+        for (int i = 0; i < 240; ++i) {
+            frames(1);
+            std::size_t& m = most[screenName()];
+            m = std::max(m, session->rendererStats().drawCalls);
+            std::cout << screenName() << " calls=" << session->rendererStats().drawCalls
+                      << " pages=" << session->rendererStats().pages
+                      << " quads=" << session->rendererStats().quads
+                      << " repacks=" << session->rendererStats().repacks << "\n";
+        }
+    }
+    std::cout << "most draw calls in a frame:";
+    for (const auto& [screen, calls] : most) {
+        std::cout << ' ' << screen << '=' << calls;
+        EXPECT_LE(calls, 8u) << screen;
+    }
+    std::cout << '\n';
 }
 
 TEST_F(DesktopSessionTest, MinimiseAndRestoreGoThroughTheApplication) {
