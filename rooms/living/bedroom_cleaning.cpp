@@ -108,6 +108,11 @@ bool BedRoomCleaning::buildRoom() {
     return true;
 }
 
+void BedRoomCleaning::hideHint() {
+    if (hintHelper)
+        hintHelper->HideHand(0, 0);
+}
+
 void BedRoomCleaning::burst(Vec2 p) {
     addParticle("ToolCompleteParticle.plist", this, p, 100);
 }
@@ -180,7 +185,7 @@ bool BedRoomCleaning::RoomTouchBegan() {
             for (int i = 0; i < 3; ++i) {
                 if (hit(cloths[i]) && cloths[i]->getOpacity() == 255) {
                     TapSound();
-                    hintHelper->HideHand(0, 0);
+                    hideHint();
                     selectedPiece = i + 1;
                     break;
                 }
@@ -189,7 +194,7 @@ bool BedRoomCleaning::RoomTouchBegan() {
         case 2:
             if (hit(dirtMover) && dirtMover->getOpacity() == 255) {
                 TapSound();
-                hintHelper->HideHand(0, 0);
+                hideHint();
                 dirtMover->setOpacity(254);
             }
             break;
@@ -198,7 +203,7 @@ bool BedRoomCleaning::RoomTouchBegan() {
             for (int i = 0; i < 2; ++i) {
                 if (hit(litterPieces[i]) && litterPieces[i]->getOpacity() == 255) {
                     TapSound();
-                    hintHelper->HideHand(0, 0);
+                    hideHint();
                     selectedPiece = i + 1;
                 }
             }
@@ -209,7 +214,7 @@ bool BedRoomCleaning::RoomTouchBegan() {
             if (hit(tool) && tool->getOpacity() == 255) {
                 TapSound();
                 tool->setOpacity(254);
-                hintHelper->HideHand(0, 0);
+                hideHint();
             }
             break;
         }

@@ -58,6 +58,8 @@ class BedRoomCleaning : public toolkit::RoomFrame {
     BedRoomCleaning() = default;
 
     void burst(engine::Vec2 p);
+    // Hides the hint hand while the child handles something.
+    void hideHint();
     void putClothAway();
     void moveDirtMover();
     void throwLitter();
