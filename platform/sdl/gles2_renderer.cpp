@@ -318,10 +318,15 @@ void Gles2Renderer::endFrame() {
         layout_.clearOverflow();
         repackForThisFrame();
     }
+    const auto finishStart = std::chrono::steady_clock::now();
     batch_.finish([](const void* source) {
         const auto* e = static_cast<const Entry*>(source);
         return Placement{e->slot.page, e->uv};
     });
+    // Mapping into the pages is the last of the batch filling.
+    current_.gatherNs += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now() - finishStart)
+                             .count();
     glViewport(0, 0, viewportW_, viewportH_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

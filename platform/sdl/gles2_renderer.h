@@ -28,8 +28,9 @@ struct RendererStats {
     int pages = 0;    // pages holding images
     int repacks = 0;  // fresh layouts adopted since start
     int uploads = 0;  // image uploads since start
-    // CPU time from beginFrame to endFrame (the scene's transforms and the
-    // batch filling) and of endFrame itself (GL upload and draw calls).
+    // CPU time of the scene's transforms and the batch filling (beginFrame
+    // to endFrame, plus mapping the batch into the pages), and of endFrame
+    // (GL upload and draw calls; a page re-layout when one is needed).
     std::int64_t gatherNs = 0;
     std::int64_t submitNs = 0;
 };
