@@ -65,11 +65,30 @@ void HeadlessRuntime::enterForeground() {
     if (app_) app_->applicationWillEnterForeground();
 }
 
-void HeadlessRuntime::touchDown(Vec2 p) { input_.down(Director::getInstance()->convertToUI(p)); }
-void HeadlessRuntime::touchMove(Vec2 p) { input_.move(Director::getInstance()->convertToUI(p)); }
-void HeadlessRuntime::touchUp(Vec2 p) { input_.up(Director::getInstance()->convertToUI(p)); }
-void HeadlessRuntime::touchCancel(Vec2 p) { input_.cancel(Director::getInstance()->convertToUI(p)); }
-void HeadlessRuntime::back() { input_.back(); }
+void HeadlessRuntime::note(InputEvent::Kind kind, Vec2 p) {
+    if (recording_) recorded_.events.push_back({frame_, kind, p});
+}
+
+void HeadlessRuntime::touchDown(Vec2 p) {
+    note(InputEvent::Kind::Down, p);
+    input_.down(Director::getInstance()->convertToUI(p));
+}
+void HeadlessRuntime::touchMove(Vec2 p) {
+    note(InputEvent::Kind::Move, p);
+    input_.move(Director::getInstance()->convertToUI(p));
+}
+void HeadlessRuntime::touchUp(Vec2 p) {
+    note(InputEvent::Kind::Up, p);
+    input_.up(Director::getInstance()->convertToUI(p));
+}
+void HeadlessRuntime::touchCancel(Vec2 p) {
+    note(InputEvent::Kind::Cancel, p);
+    input_.cancel(Director::getInstance()->convertToUI(p));
+}
+void HeadlessRuntime::back() {
+    note(InputEvent::Kind::Back, {});
+    input_.back();
+}
 
 void HeadlessRuntime::tap(Vec2 p) {
     touchDown(p);

@@ -71,6 +71,10 @@ public:
     // first frame after launch).
     void play(const InputScript& script);
     bool scriptDone() const { return nextEvent_ >= script_.events.size(); }
+    // From now on, every touch and back key given to this runtime is also
+    // written down, at the frame it belongs to, as a replayable script.
+    void startRecording() { recording_ = true; }
+    const InputScript& recorded() const { return recorded_; }
 
     // --- what is on screen ---------------------------------------------------
     engine::Node* screen() const;  // the running scene's screen layer
@@ -93,7 +97,10 @@ public:
     bool exitRequested() const;
 
 private:
+    void note(InputEvent::Kind kind, engine::Vec2 p);
     InputScript script_;
+    InputScript recorded_;
+    bool recording_ = false;
     std::size_t nextEvent_ = 0;
     std::uint64_t scriptBase_ = 0;
     std::uint64_t frame_ = 0;
