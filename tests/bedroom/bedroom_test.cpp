@@ -263,6 +263,50 @@ TEST_F(BedroomTest, OneDragCanCleanEveryDustPatchAndTheStepEndsAtOnce) {
     EXPECT_TRUE(touchOn()) << "nothing was held in step 3, so the release does nothing";
 }
 
+TEST_F(BedroomTest, TheHintPointsAtTheLowestNumberedDirtLeftWhateverTheOrder) {
+    // Each row rubs one piece of dirt with the step's tool, either clean or
+    // only partly, lets go, and reads where the hand then slides to.
+    struct Row {
+        int step;
+        int dirt;  // 1-based, within the step's kind of dirt
+        bool clean;
+        Vec2 hintTo;
+        const char* what;
+    };
+    const Row rows[] = {
+        {2, 3, true, {569, 874}, "drawers first: the hand still goes to the picture"},
+        {2, 1, false, {569, 874}, "a half-dusted picture still counts as dirty"},
+        {2, 1, true, {711, 737}, "then the shelf"},
+        {4, 1, false, {248, 345}, "the left puddle is shown while any of it is left"},
+        {4, 2, true, {600, 355}, "the left one mopped: the right one"},
+        {5, 3, true, {122, 188}, "the rightmost dust first: the hand stays on the first"},
+        {5, 1, true, {228, 74}, "then the second"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        player->playUntil(row.step);
+        BedRoomCleaning* r = room();
+        ASSERT_EQ(r->getStep(), row.step);
+        Sprite* tool = inPlay(row.step);
+        Sprite* dirt = row.step == 2   ? r->getDustPatch(row.dirt)
+                       : row.step == 4 ? r->getWaterStain(row.dirt)
+                                       : r->getDustSpot(row.dirt);
+        const Vec2 grip = row.step == 2   ? Player::dirtMoverGrip(dirt->getPosition())
+                          : row.step == 4 ? Player::wiperGrip(dirt->getPosition())
+                                          : Player::vacuumGrip(dirt->getPosition());
+        player->down(reachableCentre(tool));
+        for (int k = 0; k < (row.clean ? 200 : 5) && dirt->getOpacity() != 0; ++k)
+            player->move({grip.x + (k % 2 ? -6.0f : 6.0f), grip.y});
+        EXPECT_EQ(dirt->getOpacity() == 0, row.clean);
+        player->up(grip);
+        player->wait(0.6);
+        const auto hint = player->readHint();
+        ASSERT_TRUE(hint);
+        EXPECT_NEAR(hint->to.x, row.hintTo.x, 1);
+        EXPECT_NEAR(hint->to.y, row.hintTo.y, 1);
+    }
+}
+
 TEST_F(BedroomTest, ReleasedAwayFromItsTargetAnObjectFliesHomeAndTheHintReturns) {
     struct Case {
         int step;
