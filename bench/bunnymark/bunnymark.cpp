@@ -12,7 +12,8 @@
 // the queuing of commands. After a warm-up, prints:
 //   bunnymark count=N mean_ms=… p95_ms=… draw_calls=… cpu_ns_per_sprite=… path=scene|raw
 // cpu_ns_per_sprite is the CPU time of the bunnies' update, the transforms
-// and the filling of the vertex batch, per sprite per frame.
+// and the filling of the vertex batch, per sprite per frame (the median
+// frame's; the scene path splits it into update_ns and visit_ns).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -173,28 +174,34 @@ struct Sample {
     double gatherNs = 0;  // scene path: visit, transforms, batch filling
 };
 
-void report(const Options& o, std::vector<Sample>& samples) {
+// The middle value: a frame the scheduler took the CPU from (the GL's
+// software rasteriser runs on the same cores) must not move the CPU figure.
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void report(const Options& o, const std::vector<Sample>& samples) {
     if (samples.empty())
         return;
-    std::vector<double> ms;
-    double cpu = 0, update = 0, gather = 0;
+    std::vector<double> ms, cpu, update, gather;
+    const auto n = static_cast<double>(o.count);
     for (const Sample& s : samples) {
         ms.push_back(s.frameMs);
-        cpu += s.cpuNs;
-        update += s.updateNs;
-        gather += s.gatherNs;
+        cpu.push_back(s.cpuNs / n);
+        update.push_back(s.updateNs / n);
+        gather.push_back(s.gatherNs / n);
     }
-    const double perSprite = static_cast<double>(samples.size()) * static_cast<double>(o.count);
     const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
     std::sort(ms.begin(), ms.end());
     const double p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
     std::printf(
         "bunnymark count=%zu mean_ms=%.3f p95_ms=%.3f draw_calls=%zu cpu_ns_per_sprite=%.1f "
         "path=%s frames=%zu",
-        o.count, mean, p95, samples.back().drawCalls, cpu / perSprite, o.raw ? "raw" : "scene",
+        o.count, mean, p95, samples.back().drawCalls, median(cpu), o.raw ? "raw" : "scene",
         samples.size());
     if (!o.raw)
-        std::printf(" update_ns=%.1f visit_ns=%.1f", update / perSprite, gather / perSprite);
+        std::printf(" update_ns=%.1f visit_ns=%.1f", median(update), median(gather));
     std::printf("\n");
 }
 
