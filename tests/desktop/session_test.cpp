@@ -239,6 +239,33 @@ TEST_F(DesktopSessionTest, EveryScreenATileLeadsToDrawsInAtMostEightCalls) {
     std::cout << '\n';
 }
 
+TEST_F(DesktopSessionTest, AResizedWindowKeepsTouchesOnTheirDesignPoints) {
+    start();
+    frames(1);
+    SDL_SetWindowSize(session->window(), 300, 500);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    SDL_PushEvent(&e);
+    frames(1);
+    const engine::Size frame = Director::getInstance()->getOpenGLView()->getFrameSize();
+    EXPECT_EQ(frame, (engine::Size{300, 500}));
+    EXPECT_EQ(Director::getInstance()->getWinSize(), (engine::Size{768, 1024}));
+    // The window's bottom-right corner is still the design area's.
+    const engine::Vec2 corner = Director::getInstance()->convertToGL({300, 500});
+    EXPECT_FLOAT_EQ(corner.x, 768);
+    EXPECT_FLOAT_EQ(corner.y, 0);
+}
+
+TEST_F(DesktopSessionTest, AnUnwritableRecordingStopsTheStartWithAReason) {
+    options.recordPath = dir / "no-such-folder" / "session.txt";
+    app = std::make_unique<GameApplication>();
+    session = std::make_unique<DesktopSession>(*app, options);
+    EXPECT_FALSE(session->ok());
+    EXPECT_NE(session->error().find("session.txt"), std::string::npos) << session->error();
+    EXPECT_FALSE(session->runFrame());
+}
+
 TEST_F(DesktopSessionTest, MinimiseAndRestoreGoThroughTheApplication) {
     start();
     frames(2);
