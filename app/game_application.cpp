@@ -19,7 +19,8 @@ void GameApplication::initGLContextAttrs() {
 
 bool GameApplication::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
-    if (!director->getOpenGLView()) director->setOpenGLView(GLView::createWithTitle("Glintvale"));
+    if (!director->getOpenGLView())
+        director->setOpenGLView(GLView::createWithTitle("Glintvale"));
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
     director->getOpenGLView()->setDesignResolutionSize(768, 1024, ResolutionPolicy::ExactFit);
@@ -42,5 +43,6 @@ void GameApplication::applicationDidEnterBackground() {
 
 void GameApplication::applicationWillEnterForeground() {
     Director::getInstance()->startAnimation();
-    if (sound == 1) Director::getInstance()->getAudio()->setBackgroundMusicVolume(1.0f);
+    if (sound == 1)
+        Director::getInstance()->getAudio()->setBackgroundMusicVolume(1.0f);
 }

@@ -6,7 +6,7 @@
 #include "engine/director/application.h"
 
 class GameApplication : public engine::Application {
-public:
+  public:
     void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

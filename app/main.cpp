@@ -56,21 +56,25 @@ struct Options {
 fs::path executableDir(const char* argv0) {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) self = fs::absolute(argv0, ec);
+    if (ec)
+        self = fs::absolute(argv0, ec);
     return self.parent_path();
 }
 
 fs::path defaultAssetDir(const char* argv0) {
     const fs::path dir = executableDir(argv0);
     std::error_code ec;
-    for (const fs::path& candidate : {dir / "assets", dir / ".." / "share" / "glintvale" / "assets"}) {
-        if (fs::is_directory(candidate, ec)) return candidate;
+    for (const fs::path& candidate :
+         {dir / "assets", dir / ".." / "share" / "glintvale" / "assets"}) {
+        if (fs::is_directory(candidate, ec))
+            return candidate;
     }
     return dir / "assets";
 }
 
 bool parseNumber(const std::string& s, std::uint64_t& out) {
-    if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     out = std::stoull(s);
     return true;
 }
@@ -103,7 +107,8 @@ int parse(int argc, char** argv, Options& o) {
             }
             o.frames = n;
         } else if (a == "--after") {
-            if (!value(v)) return 2;
+            if (!value(v))
+                return 2;
             char* end = nullptr;
             o.after = std::strtod(v.c_str(), &end);
             if (*end != '\0' || o.after < 0 || o.after > 3600) {
@@ -112,13 +117,20 @@ int parse(int argc, char** argv, Options& o) {
             }
         } else if (a == "--replay" || a == "--record" || a == "--screenshot" || a == "--assets" ||
                    a == "--data-dir" || a == "--privacy-url") {
-            if (!value(v)) return 2;
-            if (a == "--replay") o.replay = v;
-            if (a == "--record") o.record = v;
-            if (a == "--screenshot") o.screenshot = v;
-            if (a == "--assets") o.assets = v;
-            if (a == "--data-dir") o.dataDir = v;
-            if (a == "--privacy-url") o.privacyUrl = v;
+            if (!value(v))
+                return 2;
+            if (a == "--replay")
+                o.replay = v;
+            if (a == "--record")
+                o.record = v;
+            if (a == "--screenshot")
+                o.screenshot = v;
+            if (a == "--assets")
+                o.assets = v;
+            if (a == "--data-dir")
+                o.dataDir = v;
+            if (a == "--privacy-url")
+                o.privacyUrl = v;
         } else {
             std::cerr << "glintvale: unknown option " << a << "\n" << kUsage;
             return 2;
@@ -161,7 +173,8 @@ int runHeadless(const Options& o, const fs::path& assets, const fs::path& storeP
 
 int main(int argc, char** argv) {
     Options o;
-    if (int rc = parse(argc, argv, o); rc != 0) return rc < 0 ? 0 : rc;
+    if (int rc = parse(argc, argv, o); rc != 0)
+        return rc < 0 ? 0 : rc;
 
     const fs::path assets = o.assets ? *o.assets : defaultAssetDir(argv[0]);
     std::error_code ec;
@@ -186,7 +199,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (o.headless) return runHeadless(o, assets, storePath, script);
+    if (o.headless)
+        return runHeadless(o, assets, storePath, script);
 
 #ifdef GLINTVALE_HAVE_DESKTOP
     platform::sdl::DesktopOptions d;
@@ -200,7 +214,8 @@ int main(int argc, char** argv) {
     d.offscreen = o.offscreen;
     GameApplication app;
     const int status = platform::sdl::runDesktop(app, d);
-    if (o.screenshot || o.frames || o.replay) printScreen();
+    if (o.screenshot || o.frames || o.replay)
+        printScreen();
     engine::Director::destroyInstance();
     return status;
 #else

@@ -12,11 +12,16 @@
 
 using namespace engine;
 
-Scene* Level_screen::createScene() { return toolkit::createSceneWith<Level_screen>(); }
-Level_screen* Level_screen::create() { return toolkit::createScreen<Level_screen>(); }
+Scene* Level_screen::createScene() {
+    return toolkit::createSceneWith<Level_screen>();
+}
+Level_screen* Level_screen::create() {
+    return toolkit::createScreen<Level_screen>();
+}
 
 bool Level_screen::init() {
-    if (!Layer::init()) return false;
+    if (!Layer::init())
+        return false;
     tallScreenValue = isIphone5 ? 100.0f : 0.0f;
 
     // Every visit starts with every room dirty again.
@@ -31,17 +36,20 @@ bool Level_screen::init() {
 
     const Vec2 roomPositions[4] = {{193, 692}, {564, 692}, {208, 478}, {544, 483}};
     for (int n = 1; n <= 4; ++n) {
-        roomTiles[n - 1] = createSprite(true, this, stringFormat("Level_%d.png", n), roomPositions[n - 1], 1.0f, 0);
+        roomTiles[n - 1] = createSprite(true, this, stringFormat("Level_%d.png", n),
+                                        roomPositions[n - 1], 1.0f, 0);
     }
     const Vec2 gardenPositions[2] = {{152, 131}, {598, 121}};
     for (int n = 1; n <= 2; ++n) {
-        gardenTiles[n - 1] =
-            createSprite(true, this, stringFormat("Level_Flower_%d.png", n), gardenPositions[n - 1], 1.0f, 0);
+        gardenTiles[n - 1] = createSprite(true, this, stringFormat("Level_Flower_%d.png", n),
+                                          gardenPositions[n - 1], 1.0f, 0);
     }
 
-    homeButton = createSprite(true, this, "HomeBtn.png", {68.52f, 844.26f + tallScreenValue}, 1.0f, 0);
+    homeButton =
+        createSprite(true, this, "HomeBtn.png", {68.52f, 844.26f + tallScreenValue}, 1.0f, 0);
 
-    if (isIphone5) setScaleY(0.85f);
+    if (isIphone5)
+        setScaleY(0.85f);
 
     scheduleOnce([this](float) { setTouchRegister(); }, 2.0f, "setTouchRegister");
     scheduleUpdate();
@@ -56,9 +64,14 @@ void Level_screen::setTouchRegister() {
 void Level_screen::Redirect() {
     // Rooms join here as they are built; any other value does nothing.
     switch (whichLevel) {
-        case 1: Director::getInstance()->replaceScene(RoomCleaning::createScene()); break;
-        case 4: Director::getInstance()->replaceScene(BedRoomCleaning::createScene()); break;
-        default: break;
+        case 1:
+            Director::getInstance()->replaceScene(RoomCleaning::createScene());
+            break;
+        case 4:
+            Director::getInstance()->replaceScene(BedRoomCleaning::createScene());
+            break;
+        default:
+            break;
     }
 }
 
@@ -79,8 +92,8 @@ void Level_screen::runTileTapEffect(Sprite* tile) {
     tileBurst->setScale(1.0f);
     addChild(tileBurst, 20);
     tileBurst->setPosition(tile->getPosition());
-    tile->runAction(
-        Sequence::create({DelayTime::create(0.3f), ScaleTo::create(0.3f, 0.5f), ScaleTo::create(0.3f, 1.0f)}));
+    tile->runAction(Sequence::create(
+        {DelayTime::create(0.3f), ScaleTo::create(0.3f, 0.5f), ScaleTo::create(0.3f, 1.0f)}));
 }
 
 bool Level_screen::onTouchBegan(Touch* touch, Event*) {
@@ -88,7 +101,8 @@ bool Level_screen::onTouchBegan(Touch* touch, Event*) {
     if (homeButton->getBoundingBox().containsPoint(touchPoint) && homeButton->getOpacity() == 255) {
         TapSound();
         homeButton->setOpacity(254);
-        homeButton->runAction(Sequence::create({ScaleTo::create(0.3f, 0.7f), ScaleTo::create(0.3f, 1.0f)}));
+        homeButton->runAction(
+            Sequence::create({ScaleTo::create(0.3f, 0.7f), ScaleTo::create(0.3f, 1.0f)}));
         Director::getInstance()->replaceScene(Main_screen::createScene());
         return false;
     }
@@ -98,7 +112,8 @@ bool Level_screen::onTouchBegan(Touch* touch, Event*) {
             toolkit::playSoundEffect("particles_sparkle_small 2.mp3");
             runTileTapEffect(tile);
             platform::hostBridge().showFullScreenAdMob();
-            runAction(Sequence::create({DelayTime::create(1.0f), CallFunc::create([] { OpenGarden(); })}));
+            runAction(Sequence::create(
+                {DelayTime::create(1.0f), CallFunc::create([] { OpenGarden(); })}));
         }
     }
     for (int n = 1; n <= 4; ++n) {
@@ -115,5 +130,6 @@ bool Level_screen::onTouchBegan(Touch* touch, Event*) {
 }
 
 void Level_screen::onKeyReleased(KeyCode code, Event*) {
-    if (code == KeyCode::Back) Director::getInstance()->replaceScene(Main_screen::createScene());
+    if (code == KeyCode::Back)
+        Director::getInstance()->replaceScene(Main_screen::createScene());
 }

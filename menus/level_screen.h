@@ -9,7 +9,7 @@
 #include "toolkit/screen_frame.h"
 
 class Level_screen : public toolkit::ScreenFrame {
-public:
+  public:
     static engine::Scene* createScene();
     static Level_screen* create();
     const char* typeName() const override { return "Level_screen"; }
@@ -19,11 +19,11 @@ public:
     void Redirect();
     void update(float dt) override;
 
-protected:
+  protected:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onKeyReleased(engine::KeyCode code, engine::Event* event) override;
 
-private:
+  private:
     friend Level_screen* toolkit::createScreen<Level_screen>();
     Level_screen() = default;
 

@@ -17,16 +17,22 @@ constexpr Vec2 kOffScreen{100000, 100000};
 
 // A slow sway that keeps the buttons alive while the child decides.
 RepeatForever* sway(float degrees, float seconds) {
-    return RepeatForever::create(Sequence::create({RotateTo::create(seconds, -degrees), RotateTo::create(seconds, 0),
-                                                   RotateTo::create(seconds, degrees), RotateTo::create(seconds, 0)}));
+    return RepeatForever::create(
+        Sequence::create({RotateTo::create(seconds, -degrees), RotateTo::create(seconds, 0),
+                          RotateTo::create(seconds, degrees), RotateTo::create(seconds, 0)}));
 }
 }  // namespace
 
-Scene* Main_screen::createScene() { return toolkit::createSceneWith<Main_screen>(); }
-Main_screen* Main_screen::create() { return toolkit::createScreen<Main_screen>(); }
+Scene* Main_screen::createScene() {
+    return toolkit::createSceneWith<Main_screen>();
+}
+Main_screen* Main_screen::create() {
+    return toolkit::createScreen<Main_screen>();
+}
 
 bool Main_screen::init() {
-    if (!Layer::init()) return false;
+    if (!Layer::init())
+        return false;
     AudioEngine* audio = Director::getInstance()->getAudio();
     audio->playBackgroundMusic("BG.mp3", true);
 
@@ -41,7 +47,8 @@ bool Main_screen::init() {
     girl->setAnchorPoint({0.5f, 0.0f});
     girl->setPosition(1115, -30);
     addChild(girl, 0);
-    girl->runAction(Sequence::create({DelayTime::create(2.0f), EaseBackOut::create(MoveTo::create(1.0f, {515, -30}))}));
+    girl->runAction(Sequence::create(
+        {DelayTime::create(2.0f), EaseBackOut::create(MoveTo::create(1.0f, {515, -30}))}));
 
     playButton = createSprite(true, this, "PlayBtn.png", {343.07f, 1500}, 1.0f, 1);
     playButton->runAction(Sequence::create({DelayTime::create(1.2f),
@@ -50,24 +57,27 @@ bool Main_screen::init() {
     playButton->runAction(sway(20, 1.0f));
 
     soundButton = createSprite(true, this, "SoundOnBtn.png", {661, -500}, 1.0f, 1);
-    soundButton->runAction(
-        Sequence::create({DelayTime::create(1.2f), EaseBounceOut::create(MoveTo::create(1.0f, {661, 864.26f}))}));
+    soundButton->runAction(Sequence::create(
+        {DelayTime::create(1.2f), EaseBounceOut::create(MoveTo::create(1.0f, {661, 864.26f}))}));
     soundButton->runAction(sway(20, 0.9f));
 
     title = createSprite(true, this, "Title.png", {1200, 512}, 0.0f, 0);
-    title->runAction(Sequence::create(
-        {DelayTime::create(1.0f),
-         Spawn::create({EaseBackInOut::create(MoveTo::create(1.0f, {280, 855})), ScaleTo::create(1.0f, 1.0f)})}));
+    title->runAction(
+        Sequence::create({DelayTime::create(1.0f),
+                          Spawn::create({EaseBackInOut::create(MoveTo::create(1.0f, {280, 855})),
+                                         ScaleTo::create(1.0f, 1.0f)})}));
     // The title sways the other way round first: +7 then -7.
-    title->runAction(RepeatForever::create(Sequence::create({RotateTo::create(1.0f, 7), RotateTo::create(1.0f, 0),
-                                                             RotateTo::create(1.0f, -7), RotateTo::create(1.0f, 0)})));
+    title->runAction(RepeatForever::create(
+        Sequence::create({RotateTo::create(1.0f, 7), RotateTo::create(1.0f, 0),
+                          RotateTo::create(1.0f, -7), RotateTo::create(1.0f, 0)})));
 
     if (sound == 0) {
         soundButton->setTexture("SoundOffBtn.png");
         audio->pauseBackgroundMusic();
     }
 
-    if (isIphone5) setScaleY(0.85f);
+    if (isIphone5)
+        setScaleY(0.85f);
 
     privacyButton = createSprite(true, this, "MS_privacypolicy.png", {600, 50}, 1.0f, 0);
 
@@ -93,9 +103,13 @@ void Main_screen::setTouchRegister() {
     registerKeyListener();
 }
 
-void Main_screen::ADCall() { platform::hostBridge().showBannerAd(0); }
+void Main_screen::ADCall() {
+    platform::hostBridge().showBannerAd(0);
+}
 
-void Main_screen::Redirect() { Director::getInstance()->replaceScene(Level_screen::createScene()); }
+void Main_screen::Redirect() {
+    Director::getInstance()->replaceScene(Level_screen::createScene());
+}
 
 void Main_screen::ExitPopupCall() {
     popupOpen = true;
@@ -104,7 +118,8 @@ void Main_screen::ExitPopupCall() {
 
 void Main_screen::update(float) {
     // The host's request may arrive on its own thread; take it exactly once.
-    if (shouldShowExitPopup.exchange(false)) ExitPopupCall();
+    if (shouldShowExitPopup.exchange(false))
+        ExitPopupCall();
 }
 
 void Main_screen::runPressEffect(Node* button) {
@@ -155,5 +170,6 @@ bool Main_screen::onTouchBegan(Touch* touch, Event*) {
 }
 
 void Main_screen::onKeyReleased(KeyCode code, Event*) {
-    if (code == KeyCode::Back && !popupOpen) platform::hostBridge().promotionCall();
+    if (code == KeyCode::Back && !popupOpen)
+        platform::hostBridge().promotionCall();
 }

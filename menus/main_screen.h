@@ -8,7 +8,7 @@
 #include "toolkit/screen_frame.h"
 
 class Main_screen : public toolkit::ScreenFrame {
-public:
+  public:
     static engine::Scene* createScene();
     static Main_screen* create();
     const char* typeName() const override { return "Main_screen"; }
@@ -22,11 +22,11 @@ public:
 
     bool isPopupOpen() const { return popupOpen; }
 
-protected:
+  protected:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onKeyReleased(engine::KeyCode code, engine::Event* event) override;
 
-private:
+  private:
     friend Main_screen* toolkit::createScreen<Main_screen>();
     Main_screen() = default;
 

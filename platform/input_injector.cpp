@@ -16,24 +16,28 @@ void InputInjector::send(TouchPhase phase, engine::Vec2 view) {
 void InputInjector::down(engine::Vec2 view) {
     // A second finger never arrives here; a new down without an up means
     // the last touch was lost (focus change), so end it first.
-    if (touching_) cancel(last_);
+    if (touching_)
+        cancel(last_);
     send(TouchPhase::Began, view);
     touching_ = true;
 }
 
 void InputInjector::move(engine::Vec2 view) {
-    if (!touching_) return;
+    if (!touching_)
+        return;
     send(TouchPhase::Moved, view);
 }
 
 void InputInjector::up(engine::Vec2 view) {
-    if (!touching_) return;
+    if (!touching_)
+        return;
     send(TouchPhase::Ended, view);
     touching_ = false;
 }
 
 void InputInjector::cancel(engine::Vec2 view) {
-    if (!touching_) return;
+    if (!touching_)
+        return;
     send(TouchPhase::Cancelled, view);
     touching_ = false;
 }
@@ -47,11 +51,21 @@ void InputInjector::back() {
 void InputInjector::apply(const InputEvent& e) {
     const engine::Vec2 view = Director::getInstance()->convertToUI(e.position);
     switch (e.kind) {
-        case InputEvent::Kind::Down: down(view); break;
-        case InputEvent::Kind::Move: move(view); break;
-        case InputEvent::Kind::Up: up(view); break;
-        case InputEvent::Kind::Cancel: cancel(view); break;
-        case InputEvent::Kind::Back: back(); break;
+        case InputEvent::Kind::Down:
+            down(view);
+            break;
+        case InputEvent::Kind::Move:
+            move(view);
+            break;
+        case InputEvent::Kind::Up:
+            up(view);
+            break;
+        case InputEvent::Kind::Cancel:
+            cancel(view);
+            break;
+        case InputEvent::Kind::Back:
+            back();
+            break;
     }
 }
 

@@ -11,7 +11,7 @@
 namespace platform {
 
 class InputInjector {
-public:
+  public:
     // View coordinates: window pixels, origin top-left.
     void down(engine::Vec2 view);
     void move(engine::Vec2 view);
@@ -24,7 +24,7 @@ public:
     void apply(const InputEvent& event);
     bool isTouching() const { return touching_; }
 
-private:
+  private:
     void send(engine::TouchPhase phase, engine::Vec2 view);
     engine::Vec2 last_;
     bool touching_ = false;

@@ -10,10 +10,12 @@ namespace platform {
 namespace {
 
 bool parseFrame(const std::string& s, std::uint64_t& out) {
-    if (s.empty() || s.size() > 12) return false;
+    if (s.empty() || s.size() > 12)
+        return false;
     std::uint64_t v = 0;
     for (char c : s) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
         v = v * 10 + static_cast<std::uint64_t>(c - '0');
     }
     out = v;
@@ -21,10 +23,12 @@ bool parseFrame(const std::string& s, std::uint64_t& out) {
 }
 
 bool parseCoord(const std::string& s, float& out) {
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(v) || std::fabs(v) > 1e6) return false;
+    if (end != s.c_str() + s.size() || !std::isfinite(v) || std::fabs(v) > 1e6)
+        return false;
     out = static_cast<float>(v);
     return true;
 }
@@ -38,29 +42,40 @@ std::optional<InputScript> parseInputScript(const std::string& text, std::string
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        if (auto hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
         std::istringstream words(line);
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
-        if (w.empty()) continue;
+        if (w.empty())
+            continue;
         auto fail = [&](const std::string& why) {
             error = "line " + std::to_string(lineNo) + ": " + why;
             return std::nullopt;
         };
         InputEvent e;
-        if (!parseFrame(w[0], e.frame)) return fail("frame must be a whole number, got \"" + w[0] + "\"");
-        if (w.size() < 2) return fail("missing event kind");
+        if (!parseFrame(w[0], e.frame))
+            return fail("frame must be a whole number, got \"" + w[0] + "\"");
+        if (w.size() < 2)
+            return fail("missing event kind");
         const std::string& kind = w[1];
         if (kind == "back") {
-            if (w.size() != 2) return fail("\"back\" takes no coordinates");
+            if (w.size() != 2)
+                return fail("\"back\" takes no coordinates");
             e.kind = InputEvent::Kind::Back;
         } else {
-            if (kind == "down") e.kind = InputEvent::Kind::Down;
-            else if (kind == "move") e.kind = InputEvent::Kind::Move;
-            else if (kind == "up") e.kind = InputEvent::Kind::Up;
-            else if (kind == "cancel") e.kind = InputEvent::Kind::Cancel;
-            else return fail("unknown event \"" + kind + "\" (down, move, up, cancel, back)");
-            if (w.size() != 4) return fail("\"" + kind + "\" needs <x> <y>");
+            if (kind == "down")
+                e.kind = InputEvent::Kind::Down;
+            else if (kind == "move")
+                e.kind = InputEvent::Kind::Move;
+            else if (kind == "up")
+                e.kind = InputEvent::Kind::Up;
+            else if (kind == "cancel")
+                e.kind = InputEvent::Kind::Cancel;
+            else
+                return fail("unknown event \"" + kind + "\" (down, move, up, cancel, back)");
+            if (w.size() != 4)
+                return fail("\"" + kind + "\" needs <x> <y>");
             if (!parseCoord(w[2], e.position.x) || !parseCoord(w[3], e.position.y))
                 return fail("coordinates must be numbers");
         }
@@ -81,7 +96,8 @@ std::optional<InputScript> loadInputScript(const std::string& path, std::string&
     buf << in.rdbuf();
     std::string inner;
     auto script = parseInputScript(buf.str(), inner);
-    if (!script) error = path + ": " + inner;
+    if (!script)
+        error = path + ": " + inner;
     return script;
 }
 
@@ -92,7 +108,8 @@ std::string formatInputEvent(const InputEvent& e) {
     if (e.kind == InputEvent::Kind::Back) {
         std::snprintf(buf, sizeof buf, "%llu back", static_cast<unsigned long long>(e.frame));
     } else {
-        std::snprintf(buf, sizeof buf, "%llu %s %.2f %.2f", static_cast<unsigned long long>(e.frame), kind,
+        std::snprintf(buf, sizeof buf, "%llu %s %.2f %.2f",
+                      static_cast<unsigned long long>(e.frame), kind,
                       static_cast<double>(e.position.x), static_cast<double>(e.position.y));
     }
     return buf;

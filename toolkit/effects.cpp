@@ -14,17 +14,21 @@ engine::Sprite* createSprite(bool /*fromFile*/, engine::Node* parent, const std:
     engine::Sprite* sprite = engine::Sprite::create(name);
     sprite->setPosition(position);
     sprite->setScale(scale);
-    if (parent) parent->addChild(sprite, z);
+    if (parent)
+        parent->addChild(sprite, z);
     return sprite;
 }
 
-engine::ParticleSystem* addParticle(const std::string& file, engine::Node* parent, engine::Vec2 position,
-                                    int z) {
+engine::ParticleSystem* addParticle(const std::string& file, engine::Node* parent,
+                                    engine::Vec2 position, int z) {
     toolkit::playSoundEffect("particles_sparkle_small 2.mp3");
     engine::ParticleSystem* effect = engine::ParticleSystem::create(file);
     effect->setPosition(position);
-    if (parent) parent->addChild(effect, z);
+    if (parent)
+        parent->addChild(effect, z);
     return effect;
 }
 
-void TapSound() { toolkit::playSoundEffect("Tap.mp3"); }
+void TapSound() {
+    toolkit::playSoundEffect("Tap.mp3");
+}

@@ -15,7 +15,7 @@
 namespace toolkit {
 
 class ScreenFrame : public engine::Layer {
-public:
+  public:
     // Switches the whole event dispatcher off and back on after t seconds; a
     // second call replaces the pending re-enable of the first.
     void HoldTouchOFF(float t);
@@ -25,7 +25,7 @@ public:
     engine::Vec2 getTouchPoint() const { return touchPoint; }
     float getTallScreenValue() const { return tallScreenValue; }
 
-protected:
+  protected:
     ScreenFrame() = default;
 
     // Stores the touch in layer coordinates: view → GL → this layer.
@@ -51,7 +51,8 @@ protected:
 template <typename T>
 T* createScreen() {
     T* screen = new (std::nothrow) T();
-    if (!screen) return nullptr;
+    if (!screen)
+        return nullptr;
     if (!screen->init()) {
         screen->release();
         return nullptr;
@@ -64,7 +65,8 @@ T* createScreen() {
 template <typename T>
 engine::Scene* createSceneWith() {
     engine::Scene* scene = engine::Scene::create();
-    if (T* screen = T::create()) scene->addChild(screen);
+    if (T* screen = T::create())
+        scene->addChild(screen);
     return scene;
 }
 

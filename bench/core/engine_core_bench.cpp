@@ -19,7 +19,8 @@ struct World {
         runtime = std::make_unique<platform::HeadlessRuntime>(o);
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);
-        texture = Texture::createFromPixels(26, 37, std::vector<std::uint8_t>(26 * 37 * 4, 255), "bunny");
+        texture =
+            Texture::createFromPixels(26, 37, std::vector<std::uint8_t>(26 * 37 * 4, 255), "bunny");
     }
     std::unique_ptr<platform::HeadlessRuntime> runtime;
     Scene* scene;
@@ -37,9 +38,10 @@ void BM_FrameOfAnimatedSprites(benchmark::State& state) {
         Sprite* s = Sprite::createWithTexture(w.texture.get());
         s->setPosition(static_cast<float>(i % 768), static_cast<float>(i % 1024));
         layer->addChild(s, i % 3);
-        s->runAction(RepeatForever::create(Sequence::create(
-            {MoveTo::create(0.5f, {static_cast<float>((i * 7) % 768), 100}), ScaleTo::create(0.25f, 0.9f, 1.0f),
-             ScaleTo::create(0.25f, 1.0f), MoveTo::create(0.5f, {static_cast<float>(i % 768), 900})})));
+        s->runAction(RepeatForever::create(
+            Sequence::create({MoveTo::create(0.5f, {static_cast<float>((i * 7) % 768), 100}),
+                              ScaleTo::create(0.25f, 0.9f, 1.0f), ScaleTo::create(0.25f, 1.0f),
+                              MoveTo::create(0.5f, {static_cast<float>(i % 768), 900})})));
     }
     Director* d = Director::getInstance();
     d->step(1.0f / 60);
@@ -82,7 +84,8 @@ void BM_DispatchTouch(benchmark::State& state) {
             return true;
         };
         l->onTouchEnded = [&seen](Touch*, Event*) { ++seen; };
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l,
+                                                                                              node);
     }
     auto* dispatcher = Director::getInstance()->getEventDispatcher();
     Touch touch(0, {100, 100}, {100, 100});

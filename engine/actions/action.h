@@ -21,7 +21,7 @@ namespace engine {
 class Node;
 
 class Action : public Ref {
-public:
+  public:
     virtual void startWithTarget(Node* target);
     // Ends the action where it is; called when it finishes or is stopped.
     virtual void stop();
@@ -32,47 +32,47 @@ public:
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
 
-protected:
+  protected:
     Action() = default;
     Node* target_ = nullptr;
     int tag_ = -1;
 
-private:
+  private:
     friend class ActionManager;
     std::uint64_t addedTick_ = 0;
 };
 
 class FiniteTimeAction : public Action {
-public:
+  public:
     double getDuration() const { return duration_; }
     // Sets the state at normalised time t (0 start, 1 end).
     virtual void update(double t) = 0;
 
-protected:
+  protected:
     explicit FiniteTimeAction(double duration) : duration_(duration < 0 ? 0 : duration) {}
     double duration_;
 };
 
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override;
     double getElapsed() const { return elapsed_; }
 
-protected:
+  protected:
     explicit ActionInterval(double duration) : FiniteTimeAction(duration) {}
     double elapsed_ = 0;
     bool started_ = false;
 };
 
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return done_; }
 
-protected:
+  protected:
     ActionInstant() : FiniteTimeAction(0) {}
     bool done_ = false;
 };
@@ -80,115 +80,116 @@ protected:
 // --- interval actions ---------------------------------------------------
 
 class MoveTo : public ActionInterval {
-public:
+  public:
     static MoveTo* create(float duration, Vec2 position);
     void startWithTarget(Node* target) override;
     void update(double t) override;
 
-private:
+  private:
     MoveTo(float d, Vec2 p) : ActionInterval(d), end_(p) {}
     Vec2 start_, end_;
 };
 
 class ScaleTo : public ActionInterval {
-public:
+  public:
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     void startWithTarget(Node* target) override;
     void update(double t) override;
 
-private:
+  private:
     ScaleTo(float d, float sx, float sy) : ActionInterval(d), endX_(sx), endY_(sy) {}
     float startX_ = 1, startY_ = 1, endX_, endY_;
 };
 
 // Turns the shortest way to an absolute angle.
 class RotateTo : public ActionInterval {
-public:
+  public:
     static RotateTo* create(float duration, float degrees);
     void startWithTarget(Node* target) override;
     void update(double t) override;
 
-private:
+  private:
     RotateTo(float d, float deg) : ActionInterval(d), end_(deg) {}
     float start_ = 0, delta_ = 0, end_;
 };
 
 class RotateBy : public ActionInterval {
-public:
+  public:
     static RotateBy* create(float duration, float degrees);
     void startWithTarget(Node* target) override;
     void update(double t) override;
 
-private:
+  private:
     RotateBy(float d, float deg) : ActionInterval(d), delta_(deg) {}
     float start_ = 0, delta_;
 };
 
 class FadeTo : public ActionInterval {
-public:
+  public:
     static FadeTo* create(float duration, std::uint8_t opacity);
     void startWithTarget(Node* target) override;
     void update(double t) override;
 
-private:
+  private:
     FadeTo(float d, std::uint8_t o) : ActionInterval(d), end_(o) {}
     std::uint8_t start_ = 255, end_;
 };
 
 // Hops `jumps` times of `height` while moving by `delta` in total.
 class JumpBy : public ActionInterval {
-public:
+  public:
     static JumpBy* create(float duration, Vec2 delta, float height, int jumps);
     void startWithTarget(Node* target) override;
     void update(double t) override;
 
-private:
-    JumpBy(float d, Vec2 delta, float h, int j) : ActionInterval(d), delta_(delta), height_(h), jumps_(j) {}
+  private:
+    JumpBy(float d, Vec2 delta, float h, int j)
+        : ActionInterval(d), delta_(delta), height_(h), jumps_(j) {}
     Vec2 start_, delta_;
     float height_;
     int jumps_;
 };
 
 class DelayTime : public ActionInterval {
-public:
+  public:
     static DelayTime* create(float duration);
     void update(double) override {}
 
-private:
+  private:
     explicit DelayTime(float d) : ActionInterval(d) {}
 };
 
 // --- instant actions ----------------------------------------------------
 
 class Place : public ActionInstant {
-public:
+  public:
     static Place* create(Vec2 position);
     void update(double t) override;
 
-private:
+  private:
     explicit Place(Vec2 p) : position_(p) {}
     Vec2 position_;
 };
 
 class Show : public ActionInstant {
-public:
+  public:
     static Show* create();
     void update(double t) override;
 };
 
 class Hide : public ActionInstant {
-public:
+  public:
     static Hide* create();
     void update(double t) override;
 };
 
 class CallFunc : public ActionInstant {
-public:
+  public:
     static CallFunc* create(std::function<void()> fn);
     void update(double t) override;
 
-private:
+  private:
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     std::function<void()> fn_;
 };
@@ -196,14 +197,14 @@ private:
 // --- composites -----------------------------------------------------------
 
 class Sequence : public ActionInterval {
-public:
+  public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(double t) override;
 
-private:
+  private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<double> starts_;
@@ -212,26 +213,26 @@ private:
 };
 
 class Spawn : public ActionInterval {
-public:
+  public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(double t) override;
 
-private:
+  private:
     explicit Spawn(std::initializer_list<FiniteTimeAction*> actions);
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<bool> finished_;
 };
 
 class Repeat : public ActionInterval {
-public:
+  public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(double t) override;
 
-private:
+  private:
     Repeat(FiniteTimeAction* a, unsigned times);
     RefPtr<FiniteTimeAction> inner_;
     unsigned times_;
@@ -239,14 +240,14 @@ private:
 };
 
 class RepeatForever : public Action {
-public:
+  public:
     static RepeatForever* create(ActionInterval* action);
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
 
-private:
+  private:
     explicit RepeatForever(ActionInterval* a) : inner_(a) {}
     RefPtr<ActionInterval> inner_;
 };
@@ -254,45 +255,45 @@ private:
 // --- eases ------------------------------------------------------------------
 
 class ActionEase : public ActionInterval {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(double t) override;
 
-protected:
+  protected:
     ActionEase(ActionInterval* inner, double (*curve)(double));
 
-private:
+  private:
     RefPtr<ActionInterval> inner_;
     double (*curve_)(double);
 };
 
 class EaseSineOut : public ActionEase {
-public:
+  public:
     static EaseSineOut* create(ActionInterval* action);
 
-private:
+  private:
     using ActionEase::ActionEase;
 };
 class EaseBackOut : public ActionEase {
-public:
+  public:
     static EaseBackOut* create(ActionInterval* action);
 
-private:
+  private:
     using ActionEase::ActionEase;
 };
 class EaseBackInOut : public ActionEase {
-public:
+  public:
     static EaseBackInOut* create(ActionInterval* action);
 
-private:
+  private:
     using ActionEase::ActionEase;
 };
 class EaseBounceOut : public ActionEase {
-public:
+  public:
     static EaseBounceOut* create(ActionInterval* action);
 
-private:
+  private:
     using ActionEase::ActionEase;
 };
 

@@ -14,7 +14,7 @@ class Action;
 class Node;
 
 class ActionManager {
-public:
+  public:
     void addAction(Action* action, Node* target);
     void removeAction(Action* action, Node* target);
     void removeAllActionsFromTarget(Node* target);
@@ -23,7 +23,7 @@ public:
     // Nodes that currently hold actions (for tests and statistics).
     std::size_t targetCount() const;
 
-private:
+  private:
     void forgetTarget(Node* target);
     std::vector<Node*> targets_;
     std::uint64_t tick_ = 0;

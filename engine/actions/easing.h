@@ -9,33 +9,41 @@ namespace engine::easing {
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kBackOvershoot = 1.70158;
 
-inline double clamp01(double t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
+inline double clamp01(double t) {
+    return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
 
 inline double sineOut(double t) {
-    if (t >= 1) return 1;
+    if (t >= 1)
+        return 1;
     return std::sin(clamp01(t) * kPi * 0.5);
 }
 
 inline double backOut(double t) {
-    if (t >= 1) return 1;
+    if (t >= 1)
+        return 1;
     const double o = kBackOvershoot;
     t = clamp01(t) - 1;
     return t * t * ((o + 1) * t + o) + 1;
 }
 
 inline double backInOut(double t) {
-    if (t >= 1) return 1;
+    if (t >= 1)
+        return 1;
     const double o = kBackOvershoot * 1.525;
     t = clamp01(t) * 2;
-    if (t < 1) return (t * t * ((o + 1) * t - o)) / 2;
+    if (t < 1)
+        return (t * t * ((o + 1) * t - o)) / 2;
     t -= 2;
     return (t * t * ((o + 1) * t + o)) / 2 + 1;
 }
 
 inline double bounceOut(double t) {
-    if (t >= 1) return 1;
+    if (t >= 1)
+        return 1;
     t = clamp01(t);
-    if (t < 1 / 2.75) return 7.5625 * t * t;
+    if (t < 1 / 2.75)
+        return 7.5625 * t * t;
     if (t < 2 / 2.75) {
         t -= 1.5 / 2.75;
         return 7.5625 * t * t + 0.75;

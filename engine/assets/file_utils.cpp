@@ -11,21 +11,27 @@ FileUtils& FileUtils::getInstance() {
     return instance;
 }
 
-void FileUtils::setAssetRoot(std::filesystem::path root) { root_ = std::move(root); }
+void FileUtils::setAssetRoot(std::filesystem::path root) {
+    root_ = std::move(root);
+}
 
 bool FileUtils::isSafeAssetName(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    if (name.empty() || name.find('\0') != std::string::npos)
+        return false;
     const std::filesystem::path p(name);
-    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory())
+        return false;
     for (const auto& part : p) {
-        if (part == "..") return false;
+        if (part == "..")
+            return false;
     }
     return name.find('\\') == std::string::npos;
 }
 
 std::optional<std::filesystem::path> FileUtils::resolve(const std::string& name) const {
     if (!isSafeAssetName(name)) {
-        warnOnce("unsafe:" + name, "refusing asset name outside the asset folder: \"" + name + "\"");
+        warnOnce("unsafe:" + name,
+                 "refusing asset name outside the asset folder: \"" + name + "\"");
         return std::nullopt;
     }
     return root_ / name;
@@ -39,11 +45,15 @@ bool FileUtils::exists(const std::string& name) const {
 
 std::optional<std::vector<std::uint8_t>> FileUtils::readFile(const std::string& name) const {
     auto path = resolve(name);
-    if (!path) return std::nullopt;
+    if (!path)
+        return std::nullopt;
     std::ifstream in(*path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    if (!in)
+        return std::nullopt;
+    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
     return data;
 }
 

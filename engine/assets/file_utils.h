@@ -15,7 +15,7 @@
 namespace engine {
 
 class FileUtils {
-public:
+  public:
     static FileUtils& getInstance();
 
     void setAssetRoot(std::filesystem::path root);
@@ -30,7 +30,7 @@ public:
 
     static bool isSafeAssetName(const std::string& name);
 
-private:
+  private:
     std::filesystem::path root_ = ".";
 };
 

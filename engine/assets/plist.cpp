@@ -16,32 +16,48 @@ bool PlistValue::isNumber() const {
     return std::holds_alternative<long long>(value) || std::holds_alternative<double>(value);
 }
 double PlistValue::asNumber(double fallback) const {
-    if (auto* i = std::get_if<long long>(&value)) return static_cast<double>(*i);
-    if (auto* d = std::get_if<double>(&value)) return *d;
-    if (auto* b = std::get_if<bool>(&value)) return *b ? 1 : 0;
+    if (auto* i = std::get_if<long long>(&value))
+        return static_cast<double>(*i);
+    if (auto* d = std::get_if<double>(&value))
+        return *d;
+    if (auto* b = std::get_if<bool>(&value))
+        return *b ? 1 : 0;
     return fallback;
 }
-const std::string* PlistValue::asString() const { return std::get_if<std::string>(&value); }
-const PlistArray* PlistValue::asArray() const { return std::get_if<PlistArray>(&value); }
-const PlistDict* PlistValue::asDict() const { return std::get_if<PlistDict>(&value); }
+const std::string* PlistValue::asString() const {
+    return std::get_if<std::string>(&value);
+}
+const PlistArray* PlistValue::asArray() const {
+    return std::get_if<PlistArray>(&value);
+}
+const PlistDict* PlistValue::asDict() const {
+    return std::get_if<PlistDict>(&value);
+}
 
 namespace {
 
 using XmlNode = rapidxml::xml_node<char>;
 
-std::string text(const XmlNode* n) { return std::string(n->value(), n->value_size()); }
-std::string name(const XmlNode* n) { return std::string(n->name(), n->name_size()); }
+std::string text(const XmlNode* n) {
+    return std::string(n->value(), n->value_size());
+}
+std::string name(const XmlNode* n) {
+    return std::string(n->name(), n->name_size());
+}
 
 bool parseNumber(const std::string& s, bool integer, PlistValue& out) {
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     char* end = nullptr;
     if (integer) {
         const long long v = std::strtoll(s.c_str(), &end, 10);
-        if (*end != '\0') return false;
+        if (*end != '\0')
+            return false;
         out.value = v;
     } else {
         const double v = std::strtod(s.c_str(), &end);
-        if (*end != '\0') return false;
+        if (*end != '\0')
+            return false;
         out.value = v;
     }
     return true;
@@ -66,7 +82,8 @@ bool parseValue(const XmlNode* n, PlistValue& out, std::string& error, int depth
         PlistArray items;
         for (auto* c = n->first_node(); c; c = c->next_sibling()) {
             PlistValue v;
-            if (!parseValue(c, v, error, depth + 1)) return false;
+            if (!parseValue(c, v, error, depth + 1))
+                return false;
             items.push_back(std::move(v));
         }
         out.value = std::move(items);
@@ -83,7 +100,8 @@ bool parseValue(const XmlNode* n, PlistValue& out, std::string& error, int depth
                 return false;
             }
             PlistValue value;
-            if (!parseValue(v, value, error, depth + 1)) return false;
+            if (!parseValue(v, value, error, depth + 1))
+                return false;
             dict[text(k)] = std::move(value);
             k = v;
         }
@@ -112,7 +130,8 @@ std::optional<PlistValue> parsePlist(std::string content, std::string& error) {
         return std::nullopt;
     }
     PlistValue value;
-    if (!parseValue(root->first_node(), value, error, 0)) return std::nullopt;
+    if (!parseValue(root->first_node(), value, error, 0))
+        return std::nullopt;
     return value;
 }
 

@@ -29,8 +29,10 @@ void Texture::replacePixels(int width, int height, std::vector<std::uint8_t> rgb
 
 Texture::~Texture() {
     if (Director* d = Director::getInstanceIfExists()) {
-        if (cached_) d->getTextureCache()->forget(this);
-        if (rendererData && d->getRenderer()) d->getRenderer()->releaseTexture(*this);
+        if (cached_)
+            d->getTextureCache()->forget(this);
+        if (rendererData && d->getRenderer())
+            d->getRenderer()->releaseTexture(*this);
     }
 }
 
@@ -41,7 +43,8 @@ TextureCache::~TextureCache() {
 
 void TextureCache::forget(Texture* texture) {
     auto it = textures_.find(texture->name_);
-    if (it != textures_.end() && it->second == texture) textures_.erase(it);
+    if (it != textures_.end() && it->second == texture)
+        textures_.erase(it);
 }
 
 bool decodeImage(const std::vector<std::uint8_t>& bytes, int& width, int& height,
@@ -68,7 +71,8 @@ bool decodeImage(const std::vector<std::uint8_t>& bytes, int& width, int& height
 }
 
 Texture* TextureCache::addImage(const std::string& file) {
-    if (auto it = textures_.find(file); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(file); it != textures_.end())
+        return it->second;
     auto bytes = FileUtils::getInstance().readFile(file);
     if (!bytes) {
         warnOnce("image:" + file, "image not found: \"" + file + "\"");
@@ -82,7 +86,8 @@ Texture* TextureCache::addImage(const std::string& file) {
         return nullptr;
     }
     ++decoded_;
-    if (!keepPixels_) rgba.clear();
+    if (!keepPixels_)
+        rgba.clear();
     Texture* t = Texture::createFromPixels(w, h, std::move(rgba), file);
     t->cached_ = true;
     textures_[file] = t;

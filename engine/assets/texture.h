@@ -18,7 +18,7 @@
 namespace engine {
 
 class Texture : public Ref {
-public:
+  public:
     // Takes RGBA8 pixels, premultiplied, top row first.
     static Texture* createFromPixels(int width, int height, std::vector<std::uint8_t> rgba,
                                      std::string debugName);
@@ -38,7 +38,7 @@ public:
     // Opaque slot for the renderer backend (its GPU handle or atlas entry).
     void* rendererData = nullptr;
 
-private:
+  private:
     friend class TextureCache;
     Texture() = default;
     ~Texture() override;
@@ -50,7 +50,7 @@ private:
 };
 
 class TextureCache {
-public:
+  public:
     ~TextureCache();
     // The texture for an image file, decoded on first use; null if missing
     // or malformed (reported once per name).
@@ -60,7 +60,7 @@ public:
     std::size_t size() const { return textures_.size(); }
     std::size_t decodedCount() const { return decoded_; }
 
-private:
+  private:
     friend class Texture;
     void forget(Texture* texture);
     std::unordered_map<std::string, Texture*> textures_;

@@ -13,7 +13,9 @@ std::set<std::string> gWarned;
 std::atomic<int> gWarnings{0};
 }  // namespace
 
-void logInfo(const std::string& message) { std::fprintf(stderr, "glintvale: %s\n", message.c_str()); }
+void logInfo(const std::string& message) {
+    std::fprintf(stderr, "glintvale: %s\n", message.c_str());
+}
 
 void logWarning(const std::string& message) {
     ++gWarnings;
@@ -23,7 +25,8 @@ void logWarning(const std::string& message) {
 bool warnOnce(const std::string& key, const std::string& message) {
     {
         std::lock_guard lock(gMutex);
-        if (!gWarned.insert(key).second) return false;
+        if (!gWarned.insert(key).second)
+            return false;
     }
     logWarning(message);
     return true;
@@ -35,7 +38,9 @@ void resetWarnings() {
     gWarnings = 0;
 }
 
-int warningCount() { return gWarnings.load(); }
+int warningCount() {
+    return gWarnings.load();
+}
 
 std::string stringFormat(const char* format, ...) {
     va_list args;

@@ -8,7 +8,8 @@ Ref::~Ref() = default;
 
 void Ref::release() {
     assert(refCount_ > 0 && "released more often than retained");
-    if (--refCount_ == 0) delete this;
+    if (--refCount_ == 0)
+        delete this;
 }
 
 Ref* Ref::autorelease() {

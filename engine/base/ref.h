@@ -14,7 +14,7 @@
 namespace engine {
 
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
 
@@ -24,21 +24,22 @@ public:
     Ref* autorelease();
     std::uint32_t getReferenceCount() const { return refCount_; }
 
-protected:
+  protected:
     Ref() = default;
     virtual ~Ref();
 
-private:
+  private:
     std::uint32_t refCount_ = 1;
 };
 
 // Owning smart pointer over a Ref (retain on copy, release on destruction).
 template <typename T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(T* p) : p_(p) {  // NOLINT(google-explicit-constructor): mirrors raw-pointer use
-        if (p_) p_->retain();
+        if (p_)
+            p_->retain();
     }
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
@@ -48,7 +49,8 @@ public:
         return *this;
     }
     void reset() {
-        if (T* p = std::exchange(p_, nullptr)) p->release();
+        if (T* p = std::exchange(p_, nullptr))
+            p->release();
     }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
@@ -57,13 +59,13 @@ public:
     bool operator==(const RefPtr& o) const { return p_ == o.p_; }
     bool operator==(const T* o) const { return p_ == o; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 
 // Objects waiting for their first owner. Drained once per frame.
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& current();
     void add(Ref* object) { objects_.push_back(object); }
     // Releases everything added so far; objects added while draining wait for
@@ -71,7 +73,7 @@ public:
     void drain();
     std::size_t size() const { return objects_.size(); }
 
-private:
+  private:
     std::vector<Ref*> objects_;
 };
 

@@ -5,10 +5,15 @@ namespace {
 Application* gInstance = nullptr;
 }
 
-Application::Application() { gInstance = this; }
-Application::~Application() {
-    if (gInstance == this) gInstance = nullptr;
+Application::Application() {
+    gInstance = this;
 }
-Application* Application::getInstance() { return gInstance; }
+Application::~Application() {
+    if (gInstance == this)
+        gInstance = nullptr;
+}
+Application* Application::getInstance() {
+    return gInstance;
+}
 
 }  // namespace engine

@@ -14,11 +14,14 @@ Director* gDirector = nullptr;
 }
 
 Director* Director::getInstance() {
-    if (!gDirector) gDirector = new Director();
+    if (!gDirector)
+        gDirector = new Director();
     return gDirector;
 }
 
-Director* Director::getInstanceIfExists() { return gDirector; }
+Director* Director::getInstanceIfExists() {
+    return gDirector;
+}
 
 void Director::destroyInstance() {
     delete gDirector;
@@ -54,10 +57,13 @@ Director::~Director() {
     AutoreleasePool::current().drain();
 }
 
-void Director::setOpenGLView(GLView* view) { view_ = view; }
+void Director::setOpenGLView(GLView* view) {
+    view_ = view;
+}
 
 void Director::setAnimationInterval(double seconds) {
-    if (seconds > 0) interval_ = seconds;
+    if (seconds > 0)
+        interval_ = seconds;
 }
 
 Size Director::getWinSize() const {
@@ -77,13 +83,15 @@ void Director::runWithScene(Scene* scene) {
         replaceScene(scene);
         return;
     }
-    if (!scene) return;
+    if (!scene)
+        return;
     running_ = scene;
     scene->onEnter();
 }
 
 void Director::replaceScene(Scene* scene) {
-    if (!scene || scene == running_.get()) return;
+    if (!scene || scene == running_.get())
+        return;
     RefPtr<Scene> next(scene);
     if (running_) {
         // Stop the old scene at once; free it when the frame is over, as
@@ -98,7 +106,8 @@ void Director::replaceScene(Scene* scene) {
 
 void Director::end() {
     ended_ = true;
-    if (view_) view_->end();
+    if (view_)
+        view_->end();
 }
 
 void Director::releaseDetachedScenes() {
@@ -110,7 +119,8 @@ void Director::releaseDetachedScenes() {
 }
 
 void Director::step(float dt) {
-    if (!animating_ || ended_) return;
+    if (!animating_ || ended_)
+        return;
     ++frames_;
     actionManager_.update(dt);
     scheduler_.update(dt);
@@ -118,7 +128,8 @@ void Director::step(float dt) {
         renderer_->beginFrame(getWinSize());
         running_->visit(*renderer_, AffineTransform::identity(), 255);
         renderer_->endFrame();
-        if (view_) view_->swapBuffers();
+        if (view_)
+            view_->swapBuffers();
     }
     releaseDetachedScenes();
     AutoreleasePool::current().drain();
@@ -128,15 +139,24 @@ void Director::mainLoop() {
     double dt = interval_;
     if (clock_) {
         const double now = clock_->now();
-        if (lastTime_ >= 0) dt = std::clamp(now - lastTime_, 0.0, 0.25);
+        if (lastTime_ >= 0)
+            dt = std::clamp(now - lastTime_, 0.0, 0.25);
         lastTime_ = now;
     }
     step(static_cast<float>(dt));
 }
 
-void Director::setRenderer(Renderer* r) { renderer_ = r ? r : defaultRenderer_.get(); }
-void Director::setAudio(AudioEngine* a) { audio_ = a ? a : defaultAudio_.get(); }
-void Director::setKeyValueStore(KeyValueStore* s) { store_ = s ? s : defaultStore_.get(); }
-void Director::setPlatformServices(PlatformServices* p) { platform_ = p ? p : defaultPlatform_.get(); }
+void Director::setRenderer(Renderer* r) {
+    renderer_ = r ? r : defaultRenderer_.get();
+}
+void Director::setAudio(AudioEngine* a) {
+    audio_ = a ? a : defaultAudio_.get();
+}
+void Director::setKeyValueStore(KeyValueStore* s) {
+    store_ = s ? s : defaultStore_.get();
+}
+void Director::setPlatformServices(PlatformServices* p) {
+    platform_ = p ? p : defaultPlatform_.get();
+}
 
 }  // namespace engine

@@ -30,7 +30,7 @@ class Renderer;
 class Scene;
 
 class Director {
-public:
+  public:
     static Director* getInstance();
     static Director* getInstanceIfExists();
     // Tears everything down: scene, pending objects, services it owns.
@@ -89,7 +89,7 @@ public:
     // Seeds for particle systems, so runs are reproducible.
     std::uint32_t nextRandomSeed() { return seed_ = seed_ * 1664525u + 1013904223u; }
 
-private:
+  private:
     Director();
     ~Director();
     void releaseDetachedScenes();

@@ -7,14 +7,14 @@
 namespace engine {
 
 class FrameClock {
-public:
+  public:
     virtual ~FrameClock() = default;
     // Seconds since some fixed start.
     virtual double now() = 0;
 };
 
 class SteadyFrameClock final : public FrameClock {
-public:
+  public:
     double now() override {
         using namespace std::chrono;
         return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -23,11 +23,11 @@ public:
 
 // Advances only when told to.
 class VirtualFrameClock final : public FrameClock {
-public:
+  public:
     double now() override { return t_; }
     void advance(double seconds) { t_ += seconds; }
 
-private:
+  private:
     double t_ = 0;
 };
 

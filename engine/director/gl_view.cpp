@@ -11,7 +11,7 @@ GLContextAttrs& contextAttrs() {
     return attrs;
 }
 class HeadlessView final : public GLView {
-public:
+  public:
     HeadlessView(const std::string& title, Size frame) {
         title_ = title;
         frameSize_ = frame;
@@ -20,7 +20,8 @@ public:
 }  // namespace
 
 GLView* GLView::createWithTitle(const std::string& title) {
-    if (factory()) return factory()(title);
+    if (factory())
+        return factory()(title);
     auto* v = new HeadlessView(title, {768, 1024});
     v->autorelease();
     return v;
@@ -32,9 +33,15 @@ GLView* GLView::createHeadless(Size frameSize) {
     return v;
 }
 
-void GLView::setFactory(Factory f) { factory() = std::move(f); }
-void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs() = attrs; }
-GLContextAttrs GLView::getGLContextAttrs() { return contextAttrs(); }
+void GLView::setFactory(Factory f) {
+    factory() = std::move(f);
+}
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) {
+    contextAttrs() = attrs;
+}
+GLContextAttrs GLView::getGLContextAttrs() {
+    return contextAttrs();
+}
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     design_ = {width, height};
@@ -42,14 +49,16 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
 }
 
 Vec2 GLView::convertToGL(Vec2 p) const {
-    if (frameSize_.width <= 0 || frameSize_.height <= 0) return {};
+    if (frameSize_.width <= 0 || frameSize_.height <= 0)
+        return {};
     const float sx = design_.width / frameSize_.width;
     const float sy = design_.height / frameSize_.height;
     return {p.x * sx, design_.height - p.y * sy};
 }
 
 Vec2 GLView::convertToView(Vec2 p) const {
-    if (design_.width <= 0 || design_.height <= 0) return {};
+    if (design_.width <= 0 || design_.height <= 0)
+        return {};
     const float sx = frameSize_.width / design_.width;
     const float sy = frameSize_.height / design_.height;
     return {p.x * sx, (design_.height - p.y) * sy};

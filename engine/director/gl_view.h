@@ -24,7 +24,7 @@ struct GLContextAttrs {
 };
 
 class GLView : public Ref {
-public:
+  public:
     using Factory = std::function<GLView*(const std::string& title)>;
     // Creates the platform's view (the backend installs a factory); with no
     // backend, a headless 768 × 1024 view.
@@ -49,7 +49,7 @@ public:
     virtual void swapBuffers() {}
     virtual void end() {}
 
-protected:
+  protected:
     GLView() = default;
     std::string title_;
     Size frameSize_{768, 1024};

@@ -14,7 +14,7 @@ class Node;
 // One finger. Locations are in view (window) coordinates, origin top-left;
 // getLocation() gives the design-space (GL) point.
 class Touch {
-public:
+  public:
     Touch() = default;
     Touch(int id, Vec2 viewLocation, Vec2 previousViewLocation)
         : id_(id), location_(viewLocation), previous_(previousViewLocation) {}
@@ -23,7 +23,7 @@ public:
     Vec2 getPreviousLocationInView() const { return previous_; }
     Vec2 getLocation() const;
 
-private:
+  private:
     int id_ = 0;
     Vec2 location_;
     Vec2 previous_;
@@ -39,17 +39,17 @@ enum class KeyCode : int {
 };
 
 class Event {
-public:
+  public:
     enum class Type { Touch, Keyboard };
     explicit Event(Type type) : type_(type) {}
     Type getType() const { return type_; }
 
-private:
+  private:
     Type type_;
 };
 
 class EventListener : public Ref {
-public:
+  public:
     enum class Type { TouchOneByOne, Keyboard };
     Type getType() const { return type_; }
     Node* getAssociatedNode() const { return node_; }
@@ -57,10 +57,10 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 
-protected:
+  protected:
     explicit EventListener(Type type) : type_(type) {}
 
-private:
+  private:
     friend class EventDispatcher;
     Type type_;
     Node* node_ = nullptr;
@@ -69,7 +69,7 @@ private:
 };
 
 class EventListenerTouchOneByOne : public EventListener {
-public:
+  public:
     static EventListenerTouchOneByOne* create();
     // Returns true to claim the touch and then receive its moves and end.
     std::function<bool(Touch*, Event*)> onTouchBegan;
@@ -81,7 +81,7 @@ public:
     void setSwallowTouches(bool swallow) { swallow_ = swallow; }
     bool isSwallowTouches() const { return swallow_; }
 
-private:
+  private:
     friend class EventDispatcher;
     EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
     bool swallow_ = false;
@@ -89,12 +89,12 @@ private:
 };
 
 class EventListenerKeyboard : public EventListener {
-public:
+  public:
     static EventListenerKeyboard* create();
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
 
-private:
+  private:
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
 };
 

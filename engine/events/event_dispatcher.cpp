@@ -9,7 +9,9 @@
 
 namespace engine {
 
-Vec2 Touch::getLocation() const { return Director::getInstance()->convertToGL(location_); }
+Vec2 Touch::getLocation() const {
+    return Director::getInstance()->convertToGL(location_);
+}
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     auto* l = new EventListenerTouchOneByOne();
@@ -24,7 +26,8 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
-    if (!listener || !node || listener->registered_) return;
+    if (!listener || !node || listener->registered_)
+        return;
     listener->node_ = node;
     listener->registered_ = true;
     listeners_.emplace_back(listener);
@@ -32,7 +35,8 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
-    if (!listener) return;
+    if (!listener)
+        return;
     listener->registered_ = false;
     listener->node_ = nullptr;
     std::erase_if(listeners_, [&](const RefPtr<EventListener>& l) { return l.get() == listener; });
@@ -41,7 +45,8 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
     std::erase_if(listeners_, [&](const RefPtr<EventListener>& l) {
-        if (l->node_ != node) return false;
+        if (l->node_ != node)
+            return false;
         l->registered_ = false;
         l->node_ = nullptr;
         return true;
@@ -58,7 +63,9 @@ void EventDispatcher::removeAllEventListeners() {
     ++listenersRevision_;
 }
 
-std::size_t EventDispatcher::listenerCount() const { return listeners_.size(); }
+std::size_t EventDispatcher::listenerCount() const {
+    return listeners_.size();
+}
 
 namespace {
 // Numbers nodes in drawing order: children behind (z < 0), the node, then
@@ -88,7 +95,8 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListen
             std::vector<std::pair<std::size_t, EventListener*>> ranked;
             for (std::size_t i = 0; i < listeners_.size(); ++i) {
                 auto it = index.find(listeners_[i]->node_);
-                if (it != index.end()) ranked.emplace_back(it->second, listeners_[i].get());
+                if (it != index.end())
+                    ranked.emplace_back(it->second, listeners_[i].get());
             }
             // Front-most first; among listeners of one node, the first added first.
             std::stable_sort(ranked.begin(), ranked.end(),
@@ -102,7 +110,8 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListen
     std::vector<RefPtr<EventListener>> out;
     out.reserve(order_.size());
     for (EventListener* l : order_) {
-        if (l->getType() == type) out.emplace_back(l);
+        if (l->getType() == type)
+            out.emplace_back(l);
     }
     return out;
 }
@@ -124,7 +133,8 @@ bool live(const EventListener& l) {
 }  // namespace
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
-    if (!enabled_) return;
+    if (!enabled_)
+        return;
     Event event(Event::Type::Touch);
     const int id = touch.getId();
     for (auto& ref : orderedListeners(EventListener::Type::TouchOneByOne)) {
@@ -132,22 +142,28 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
         // event, not the rest of this one; a screen torn down mid-dispatch
         // is no longer running and so is skipped.
         auto& l = static_cast<EventListenerTouchOneByOne&>(*ref);
-        if (!live(l)) continue;
+        if (!live(l))
+            continue;
         NodeGuard guard(l.getAssociatedNode());
         auto claimed = std::find(l.claimed_.begin(), l.claimed_.end(), id);
         switch (phase) {
             case TouchPhase::Began:
-                if (claimed != l.claimed_.end()) l.claimed_.erase(claimed);
-                if (l.onTouchBegan && l.onTouchBegan(&touch, &event)) l.claimed_.push_back(id);
+                if (claimed != l.claimed_.end())
+                    l.claimed_.erase(claimed);
+                if (l.onTouchBegan && l.onTouchBegan(&touch, &event))
+                    l.claimed_.push_back(id);
                 break;
             case TouchPhase::Moved:
-                if (claimed != l.claimed_.end() && l.onTouchMoved) l.onTouchMoved(&touch, &event);
+                if (claimed != l.claimed_.end() && l.onTouchMoved)
+                    l.onTouchMoved(&touch, &event);
                 break;
             case TouchPhase::Ended:
             case TouchPhase::Cancelled:
-                if (claimed == l.claimed_.end()) break;
+                if (claimed == l.claimed_.end())
+                    break;
                 l.claimed_.erase(claimed);
-                if (phase == TouchPhase::Ended && l.onTouchEnded) l.onTouchEnded(&touch, &event);
+                if (phase == TouchPhase::Ended && l.onTouchEnded)
+                    l.onTouchEnded(&touch, &event);
                 if (phase == TouchPhase::Cancelled && l.onTouchCancelled)
                     l.onTouchCancelled(&touch, &event);
                 break;
@@ -156,14 +172,18 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Touch& touch) {
 }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
-    if (!enabled_) return;
+    if (!enabled_)
+        return;
     Event event(Event::Type::Keyboard);
     for (auto& ref : orderedListeners(EventListener::Type::Keyboard)) {
         auto& l = static_cast<EventListenerKeyboard&>(*ref);
-        if (!live(l)) continue;
+        if (!live(l))
+            continue;
         NodeGuard guard(l.getAssociatedNode());
-        if (pressed && l.onKeyPressed) l.onKeyPressed(code, &event);
-        if (!pressed && l.onKeyReleased) l.onKeyReleased(code, &event);
+        if (pressed && l.onKeyPressed)
+            l.onKeyPressed(code, &event);
+        if (!pressed && l.onKeyReleased)
+            l.onKeyReleased(code, &event);
     }
 }
 

@@ -16,7 +16,7 @@ class Node;
 class Scene;
 
 class EventDispatcher {
-public:
+  public:
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     void removeEventListener(EventListener* listener);
     void removeEventListenersForTarget(Node* node);
@@ -30,7 +30,7 @@ public:
 
     std::size_t listenerCount() const;
 
-private:
+  private:
     // Listeners of running nodes, front-most first.
     std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Type type);
 

@@ -20,8 +20,8 @@ enum class BlendMode : std::uint8_t {
 };
 
 struct QuadVertex {
-    float x, y;   // design units
-    float u, v;   // 0..1 in the texture, v = 0 at the image's top row
+    float x, y;          // design units
+    float u, v;          // 0..1 in the texture, v = 0 at the image's top row
     std::uint32_t rgba;  // premultiplied colour, bytes r, g, b, a in memory order
 };
 
@@ -34,17 +34,18 @@ inline std::uint32_t packPremultiplied(Color3B c, std::uint8_t opacity) {
     const auto mul = [opacity](std::uint8_t ch) {
         return static_cast<std::uint32_t>((ch * opacity + 127) / 255);
     };
-    return mul(c.r) | (mul(c.g) << 8) | (mul(c.b) << 16) | (static_cast<std::uint32_t>(opacity) << 24);
+    return mul(c.r) | (mul(c.g) << 8) | (mul(c.b) << 16) |
+           (static_cast<std::uint32_t>(opacity) << 24);
 }
 
 class Renderer;
 
 // Submits one texture-filling rectangle (0,0)-(w,h) of node space.
-void drawTexturedRect(Renderer& renderer, Texture& texture, BlendMode blend, const AffineTransform& nodeToWorld,
-                      Size size, std::uint32_t rgba);
+void drawTexturedRect(Renderer& renderer, Texture& texture, BlendMode blend,
+                      const AffineTransform& nodeToWorld, Size size, std::uint32_t rgba);
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void beginFrame(Size designSize) = 0;
     // Quads of one texture and blend mode; consecutive calls with the same
@@ -58,7 +59,7 @@ public:
 
 // Draws nothing; counts what it was given (headless runs and tests).
 class CountingRenderer final : public Renderer {
-public:
+  public:
     void beginFrame(Size) override {
         quadsLastFrame_ = quadsThisFrame_ = 0;
         callsThisFrame_ = 0;
@@ -74,7 +75,7 @@ public:
     std::size_t quadsLastFrame() const { return quadsLastFrame_; }
     std::size_t submissionsLastFrame() const { return callsLastFrame_; }
 
-private:
+  private:
     std::size_t quadsThisFrame_ = 0, quadsLastFrame_ = 0;
     std::size_t callsThisFrame_ = 0, callsLastFrame_ = 0;
 };

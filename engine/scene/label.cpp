@@ -22,7 +22,8 @@ std::shared_ptr<FontFace> loadFont(const std::string& file) {
     // Fonts are few and small; keep each loaded once for the process.
     static std::map<std::string, std::weak_ptr<FontFace>> cache;
     const std::string key = FileUtils::getInstance().getAssetRoot().string() + "|" + file;
-    if (auto hit = cache[key].lock()) return hit;
+    if (auto hit = cache[key].lock())
+        return hit;
     auto bytes = FileUtils::getInstance().readFile(file);
     if (!bytes) {
         warnOnce("font:" + file, "font not found: \"" + file + "\"");
@@ -54,7 +55,8 @@ std::vector<int> codepoints(const std::string& s) {
             cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
             len = 3;
         } else if ((c >> 3) == 30 && i + 3 < s.size()) {
-            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) |
+                 (s[i + 3] & 0x3F);
             len = 4;
         }
         out.push_back(cp);
@@ -70,14 +72,18 @@ float textWidth(const FontFace& f, float scale, const std::string& text) {
         int advance = 0, lsb = 0;
         stbtt_GetCodepointHMetrics(&f.info, cps[i], &advance, &lsb);
         w += static_cast<float>(advance) * scale;
-        if (i + 1 < cps.size()) w += static_cast<float>(stbtt_GetCodepointKernAdvance(&f.info, cps[i], cps[i + 1])) * scale;
+        if (i + 1 < cps.size())
+            w += static_cast<float>(stbtt_GetCodepointKernAdvance(&f.info, cps[i], cps[i + 1])) *
+                 scale;
     }
     return w;
 }
 
 }  // namespace
 
-Label::Label() { anchor_ = {0.5f, 0.5f}; }
+Label::Label() {
+    anchor_ = {0.5f, 0.5f};
+}
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
@@ -95,7 +101,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 }
 
 void Label::setString(const std::string& text) {
-    if (text == text_) return;
+    if (text == text_)
+        return;
     text_ = text;
     layout();
 }
@@ -116,12 +123,14 @@ void Label::layout() {
     std::size_t start = 0;
     while (start <= text_.size()) {
         std::size_t nl = text_.find('\n', start);
-        const std::string paragraph = text_.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        const std::string paragraph =
+            text_.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         std::string line;
         std::size_t pos = 0;
         while (pos <= paragraph.size()) {
             std::size_t sp = paragraph.find(' ', pos);
-            const std::string word = paragraph.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
+            const std::string word =
+                paragraph.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
             const std::string candidate = line.empty() ? word : line + " " + word;
             if (!line.empty() && maxWidth > 0 && textWidth(*font_, scale, candidate) > maxWidth) {
                 lines_.push_back(line);
@@ -129,11 +138,13 @@ void Label::layout() {
             } else {
                 line = candidate;
             }
-            if (sp == std::string::npos) break;
+            if (sp == std::string::npos)
+                break;
             pos = sp + 1;
         }
         lines_.push_back(line);
-        if (nl == std::string::npos) break;
+        if (nl == std::string::npos)
+            break;
         start = nl + 1;
     }
     float widest = 0;
@@ -144,13 +155,15 @@ void Label::layout() {
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&font_->info, &ascent, &descent, &gap);
     const float lineHeight = static_cast<float>(ascent - descent + gap) * scale;
-    const Size natural{std::ceil(widest), std::ceil(lineHeight * static_cast<float>(lines_.size()))};
+    const Size natural{std::ceil(widest),
+                       std::ceil(lineHeight * static_cast<float>(lines_.size()))};
     setContentSize(dimensions_.width > 0 && dimensions_.height > 0 ? dimensions_ : natural);
 }
 
 void Label::rasterize() {
     bitmapDirty_ = false;
-    if (!font_) return;
+    if (!font_)
+        return;
     const int w = std::max(1, static_cast<int>(std::ceil(contentSize_.width)));
     const int h = std::max(1, static_cast<int>(std::ceil(contentSize_.height)));
     std::vector<std::uint8_t> alpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
@@ -160,14 +173,19 @@ void Label::rasterize() {
     const float lineHeight = static_cast<float>(ascent - descent + gap) * scale;
     const float textHeight = lineHeight * static_cast<float>(lines_.size());
     float top = 0;  // from the bitmap's top row
-    if (vAlign_ == TextVAlignment::Center) top = (static_cast<float>(h) - textHeight) * 0.5f;
-    if (vAlign_ == TextVAlignment::Bottom) top = static_cast<float>(h) - textHeight;
+    if (vAlign_ == TextVAlignment::Center)
+        top = (static_cast<float>(h) - textHeight) * 0.5f;
+    if (vAlign_ == TextVAlignment::Bottom)
+        top = static_cast<float>(h) - textHeight;
 
     for (std::size_t li = 0; li < lines_.size(); ++li) {
         float x = 0;
-        if (hAlign_ == TextHAlignment::Center) x = (static_cast<float>(w) - lineWidths_[li]) * 0.5f;
-        if (hAlign_ == TextHAlignment::Right) x = static_cast<float>(w) - lineWidths_[li];
-        const float baseline = top + static_cast<float>(li) * lineHeight + static_cast<float>(ascent) * scale;
+        if (hAlign_ == TextHAlignment::Center)
+            x = (static_cast<float>(w) - lineWidths_[li]) * 0.5f;
+        if (hAlign_ == TextHAlignment::Right)
+            x = static_cast<float>(w) - lineWidths_[li];
+        const float baseline =
+            top + static_cast<float>(li) * lineHeight + static_cast<float>(ascent) * scale;
         const auto cps = codepoints(lines_[li]);
         for (std::size_t i = 0; i < cps.size(); ++i) {
             int x0, y0, x1, y1;
@@ -177,22 +195,32 @@ void Label::rasterize() {
             const int gw = x1 - x0, gh = y1 - y0;
             if (gw > 0 && gh > 0) {
                 std::vector<std::uint8_t> glyph(static_cast<std::size_t>(gw * gh));
-                stbtt_MakeCodepointBitmap(&font_->info, glyph.data(), gw, gh, gw, scale, scale, cps[i]);
+                stbtt_MakeCodepointBitmap(&font_->info, glyph.data(), gw, gh, gw, scale, scale,
+                                          cps[i]);
                 for (int yy = 0; yy < gh; ++yy) {
                     const int py = gy + yy;
-                    if (py < 0 || py >= h) continue;
+                    if (py < 0 || py >= h)
+                        continue;
                     for (int xx = 0; xx < gw; ++xx) {
                         const int px = gx + xx;
-                        if (px < 0 || px >= w) continue;
-                        auto& dst = alpha[static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)];
-                        dst = std::max(dst, glyph[static_cast<std::size_t>(yy) * static_cast<std::size_t>(gw) + static_cast<std::size_t>(xx)]);
+                        if (px < 0 || px >= w)
+                            continue;
+                        auto& dst =
+                            alpha[static_cast<std::size_t>(py) * static_cast<std::size_t>(w) +
+                                  static_cast<std::size_t>(px)];
+                        dst = std::max(
+                            dst, glyph[static_cast<std::size_t>(yy) * static_cast<std::size_t>(gw) +
+                                       static_cast<std::size_t>(xx)]);
                     }
                 }
             }
             int advance = 0, lsb = 0;
             stbtt_GetCodepointHMetrics(&font_->info, cps[i], &advance, &lsb);
             x += static_cast<float>(advance) * scale;
-            if (i + 1 < cps.size()) x += static_cast<float>(stbtt_GetCodepointKernAdvance(&font_->info, cps[i], cps[i + 1])) * scale;
+            if (i + 1 < cps.size())
+                x += static_cast<float>(
+                         stbtt_GetCodepointKernAdvance(&font_->info, cps[i], cps[i + 1])) *
+                     scale;
         }
     }
     // White text, premultiplied; the node colour tints it when drawn.
@@ -208,8 +236,10 @@ void Label::rasterize() {
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& m, std::uint8_t opacity) {
-    if (bitmapDirty_) rasterize();
-    if (!texture_ || opacity == 0) return;
+    if (bitmapDirty_)
+        rasterize();
+    if (!texture_ || opacity == 0)
+        return;
     drawTexturedRect(renderer, *texture_, BlendMode::Premultiplied, m, contentSize_,
                      packPremultiplied(color_, opacity));
 }

@@ -21,9 +21,10 @@ enum class TextVAlignment { Top, Center, Bottom };
 struct FontFace;
 
 class Label : public Node {
-public:
-    static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                Size dimensions = {}, TextHAlignment hAlign = TextHAlignment::Left,
+  public:
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile,
+                                float fontSize, Size dimensions = {},
+                                TextHAlignment hAlign = TextHAlignment::Left,
                                 TextVAlignment vAlign = TextVAlignment::Top);
     const char* typeName() const override { return "Label"; }
 
@@ -40,10 +41,10 @@ public:
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld,
               std::uint8_t opacity) override;
 
-protected:
+  protected:
     Label();
 
-private:
+  private:
     void layout();
     void rasterize();
 

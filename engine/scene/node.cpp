@@ -17,7 +17,9 @@ std::uint64_t gGraphRevision = 1;
 std::uint64_t gArrival = 0;
 }  // namespace
 
-std::uint64_t Node::graphRevision() { return gGraphRevision; }
+std::uint64_t Node::graphRevision() {
+    return gGraphRevision;
+}
 
 Node::Node() = default;
 
@@ -47,14 +49,20 @@ void Node::setAnchorPoint(Vec2 a) {
     anchor_ = a;
     markTransformDirty();
 }
-void Node::setScale(float s) { setScale(s, s); }
+void Node::setScale(float s) {
+    setScale(s, s);
+}
 void Node::setScale(float sx, float sy) {
     scaleX_ = sx;
     scaleY_ = sy;
     markTransformDirty();
 }
-void Node::setScaleX(float sx) { setScale(sx, scaleY_); }
-void Node::setScaleY(float sy) { setScale(scaleX_, sy); }
+void Node::setScaleX(float sx) {
+    setScale(sx, scaleY_);
+}
+void Node::setScaleY(float sy) {
+    setScale(scaleX_, sy);
+}
 void Node::setRotation(float deg) {
     rotation_ = deg;
     markTransformDirty();
@@ -69,10 +77,12 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
 }
 
 AffineTransform Node::getNodeToParentTransform() const {
-    if (!transformDirty_) return transform_;
+    if (!transformDirty_)
+        return transform_;
     const Vec2 anchorPts{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
     Vec2 pos = position_;
-    if (ignoreAnchorForPosition_) pos = pos + anchorPts;
+    if (ignoreAnchorForPosition_)
+        pos = pos + anchorPts;
     // Positive rotation turns clockwise on screen.
     const double rad = -static_cast<double>(rotation_) * 3.14159265358979323846 / 180.0;
     const auto c = static_cast<float>(std::cos(rad));
@@ -95,22 +105,33 @@ AffineTransform Node::getNodeToWorldTransform() const {
     return t;
 }
 
-AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+AffineTransform Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverse();
+}
 
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().apply(Rect{0, 0, contentSize_.width, contentSize_.height});
 }
 
-Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
-Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const {
+    return getWorldToNodeTransform().apply(worldPoint);
+}
+Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
 
 // --- tree --------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0, child ? child->tag_ : -1); }
-void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->tag_ : -1); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->localZOrder_ : 0, child ? child->tag_ : -1);
+}
+void Node::addChild(Node* child, int z) {
+    addChild(child, z, child ? child->tag_ : -1);
+}
 
 void Node::addChild(Node* child, int z, int tag) {
-    if (!child || child == this) return;
+    if (!child || child == this)
+        return;
     if (child->parent_) {
         logWarning("node already has a parent; not added twice");
         return;
@@ -122,13 +143,16 @@ void Node::addChild(Node* child, int z, int tag) {
     child->orderOfArrival_ = ++gArrival;
     childrenSorted_ = false;
     ++gGraphRevision;
-    if (running_) child->onEnter();
+    if (running_)
+        child->onEnter();
 }
 
 void Node::detachChild(std::size_t index, bool doCleanup) {
     RefPtr<Node> child = children_[index];
-    if (child->running_) child->onExit();
-    if (doCleanup) child->cleanup();
+    if (child->running_)
+        child->onExit();
+    if (doCleanup)
+        child->cleanup();
     child->parent_ = nullptr;
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
     ++gGraphRevision;
@@ -144,7 +168,8 @@ void Node::removeChild(Node* child, bool doCleanup) {
 }
 
 void Node::removeFromParent() {
-    if (parent_) parent_->removeChild(this, true);
+    if (parent_)
+        parent_->removeChild(this, true);
 }
 
 void Node::removeAllChildren() {
@@ -153,24 +178,30 @@ void Node::removeAllChildren() {
 
 Node* Node::getChildByTag(int tag) const {
     for (const auto& c : children_) {
-        if (c->tag_ == tag) return c.get();
+        if (c->tag_ == tag)
+            return c.get();
     }
     return nullptr;
 }
 
 void Node::setLocalZOrder(int z) {
-    if (z == localZOrder_) return;
+    if (z == localZOrder_)
+        return;
     localZOrder_ = z;
-    if (parent_) parent_->childrenSorted_ = false;
+    if (parent_)
+        parent_->childrenSorted_ = false;
     ++gGraphRevision;
 }
 
 void Node::sortChildren() {
-    if (childrenSorted_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
-        if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
-        return a->orderOfArrival_ < b->orderOfArrival_;
-    });
+    if (childrenSorted_)
+        return;
+    std::stable_sort(children_.begin(), children_.end(),
+                     [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
+                         if (a->localZOrder_ != b->localZOrder_)
+                             return a->localZOrder_ < b->localZOrder_;
+                         return a->orderOfArrival_ < b->orderOfArrival_;
+                     });
     childrenSorted_ = true;
 }
 
@@ -180,8 +211,12 @@ Action* Node::runAction(Action* action) {
     Director::getInstance()->getActionManager()->addAction(action, this);
     return action;
 }
-void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { Director::getInstance()->getActionManager()->removeAction(action, this); }
+void Node::stopAllActions() {
+    Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+    Director::getInstance()->getActionManager()->removeAction(action, this);
+}
 std::size_t Node::getNumberOfRunningActions() const {
     return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
 }
@@ -192,9 +227,12 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
     Director::getInstance()->getScheduler()->scheduleOnce(this, key, std::move(callback), delay);
 }
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(this, key, std::move(callback), interval, -1, interval);
+    Director::getInstance()->getScheduler()->schedule(this, key, std::move(callback), interval, -1,
+                                                      interval);
 }
-void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(this, key); }
+void Node::unschedule(const std::string& key) {
+    Director::getInstance()->getScheduler()->unschedule(this, key);
+}
 bool Node::isScheduled(const std::string& key) const {
     return Director::getInstance()->getScheduler()->isScheduled(this, key);
 }
@@ -219,7 +257,8 @@ void Node::onEnter() {
     // Children may be added while entering; index, don't iterate.
     for (std::size_t i = 0; i < children_.size(); ++i) {
         RefPtr<Node> c = children_[i];
-        if (!c->running_) c->onEnter();
+        if (!c->running_)
+            c->onEnter();
     }
 }
 
@@ -227,7 +266,8 @@ void Node::onExit() {
     running_ = false;
     for (std::size_t i = 0; i < children_.size(); ++i) {
         RefPtr<Node> c = children_[i];
-        if (c->running_) c->onExit();
+        if (c->running_)
+            c->onExit();
     }
 }
 
@@ -244,7 +284,8 @@ void Node::cleanup() {
 // --- drawing -----------------------------------------------------------------
 
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::uint8_t inherited) {
-    if (!visible_) return;
+    if (!visible_)
+        return;
     sortChildren();
     const AffineTransform world = parentToWorld * getNodeToParentTransform();
     const auto shown = static_cast<std::uint8_t>((opacity_ * inherited + 127) / 255);

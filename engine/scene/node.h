@@ -28,7 +28,7 @@ class Scheduler;
 class EventDispatcher;
 
 class Node : public Ref {
-public:
+  public:
     static Node* create();
 
     // Class name of the concrete node, e.g. "Main_screen"; used by tools and
@@ -133,14 +133,13 @@ public:
     // Walks the subtree in drawing order and submits what is visible.
     virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld,
                        std::uint8_t parentOpacity);
-    virtual void draw(Renderer& renderer, const AffineTransform& nodeToWorld,
-                      std::uint8_t opacity);
+    virtual void draw(Renderer& renderer, const AffineTransform& nodeToWorld, std::uint8_t opacity);
 
     // Changes whenever any node is added, removed or reordered anywhere;
     // the event dispatcher caches its priority order against it.
     static std::uint64_t graphRevision();
 
-protected:
+  protected:
     Node();
     ~Node() override;
 
@@ -155,7 +154,7 @@ protected:
     std::uint8_t opacity_ = 255;
     Color3B color_;
 
-private:
+  private:
     friend class ActionManager;
     void detachChild(std::size_t index, bool cleanup);
     void markTransformDirty() { transformDirty_ = true; }

@@ -15,9 +15,11 @@ constexpr int kMaxParticlesCap = 5000;
 
 bool readColor(const PlistDict& d, const char* key, Color4F& out, std::string& error) {
     auto it = d.find(key);
-    if (it == d.end()) return true;
+    if (it == d.end())
+        return true;
     const PlistArray* a = it->second.asArray();
-    if (!a || a->size() != 4 || !std::all_of(a->begin(), a->end(), [](auto& v) { return v.isNumber(); })) {
+    if (!a || a->size() != 4 ||
+        !std::all_of(a->begin(), a->end(), [](auto& v) { return v.isNumber(); })) {
         error = std::string("\"") + key + "\" must be an array of 4 numbers";
         return false;
     }
@@ -36,7 +38,8 @@ bool ParticleConfig::fromPlist(const PlistValue& root, std::string& error) {
     }
     auto num = [&](const char* key, auto& field) -> bool {
         auto it = d->find(key);
-        if (it == d->end()) return true;
+        if (it == d->end())
+            return true;
         if (!it->second.isNumber()) {
             error = std::string("\"") + key + "\" must be a number";
             return false;
@@ -46,7 +49,8 @@ bool ParticleConfig::fromPlist(const PlistValue& root, std::string& error) {
     };
     auto str = [&](const char* key, std::string& field) -> bool {
         auto it = d->find(key);
-        if (it == d->end()) return true;
+        if (it == d->end())
+            return true;
         if (!it->second.asString()) {
             error = std::string("\"") + key + "\" must be a string";
             return false;
@@ -55,20 +59,24 @@ bool ParticleConfig::fromPlist(const PlistValue& root, std::string& error) {
         return true;
     };
     std::string shape = "point", position = "free";
-    bool ok = str("texture", texture) && num("maxParticles", maxParticles) && num("burstCount", burstCount) &&
-              num("emissionRate", emissionRate) && num("duration", duration) && num("life", life) &&
-              num("lifeVariance", lifeVariance) && str("emitterShape", shape) &&
-              num("sourceVarianceX", sourceVariance.x) && num("sourceVarianceY", sourceVariance.y) &&
-              num("angle", angle) && num("angleVariance", angleVariance) && num("speed", speed) &&
-              num("speedVariance", speedVariance) && num("gravityX", gravity.x) && num("gravityY", gravity.y) &&
-              num("startSize", startSize) && num("startSizeVariance", startSizeVariance) &&
-              num("endSize", endSize) && num("endSizeVariance", endSizeVariance) && num("startSpin", startSpin) &&
-              num("startSpinVariance", startSpinVariance) && num("endSpin", endSpin) &&
-              num("endSpinVariance", endSpinVariance) && readColor(*d, "startColor", startColor, error) &&
-              readColor(*d, "startColorVariance", startColorVariance, error) &&
-              readColor(*d, "endColor", endColor, error) && readColor(*d, "endColorVariance", endColorVariance, error) &&
-              str("positionType", position);
-    if (!ok) return false;
+    bool ok =
+        str("texture", texture) && num("maxParticles", maxParticles) &&
+        num("burstCount", burstCount) && num("emissionRate", emissionRate) &&
+        num("duration", duration) && num("life", life) && num("lifeVariance", lifeVariance) &&
+        str("emitterShape", shape) && num("sourceVarianceX", sourceVariance.x) &&
+        num("sourceVarianceY", sourceVariance.y) && num("angle", angle) &&
+        num("angleVariance", angleVariance) && num("speed", speed) &&
+        num("speedVariance", speedVariance) && num("gravityX", gravity.x) &&
+        num("gravityY", gravity.y) && num("startSize", startSize) &&
+        num("startSizeVariance", startSizeVariance) && num("endSize", endSize) &&
+        num("endSizeVariance", endSizeVariance) && num("startSpin", startSpin) &&
+        num("startSpinVariance", startSpinVariance) && num("endSpin", endSpin) &&
+        num("endSpinVariance", endSpinVariance) && readColor(*d, "startColor", startColor, error) &&
+        readColor(*d, "startColorVariance", startColorVariance, error) &&
+        readColor(*d, "endColor", endColor, error) &&
+        readColor(*d, "endColorVariance", endColorVariance, error) && str("positionType", position);
+    if (!ok)
+        return false;
     if (auto it = d->find("blendAdditive"); it != d->end()) {
         if (!std::holds_alternative<bool>(it->second.value)) {
             error = "\"blendAdditive\" must be <true/> or <false/>";
@@ -162,27 +170,36 @@ void ParticleSystem::onExit() {
 }
 
 float ParticleSystem::spread(float base, float variance) {
-    if (variance == 0) return base;
+    if (variance == 0)
+        return base;
     std::uniform_real_distribution<float> d(-1.0f, 1.0f);
     return base + variance * d(rng_);
 }
 
 void ParticleSystem::emit() {
-    if (particles_.size() >= static_cast<std::size_t>(config_.maxParticles)) return;
+    if (particles_.size() >= static_cast<std::size_t>(config_.maxParticles))
+        return;
     Particle p{};
     const Vec2 offset{spread(0, config_.sourceVariance.x), spread(0, config_.sourceVariance.y)};
     switch (config_.positionType) {
-        case PositionType::Free: p.pos = convertToWorldSpace(Vec2{}) + offset; break;
-        case PositionType::Relative: p.pos = position_ + offset; break;
-        case PositionType::Grouped: p.pos = offset; break;
+        case PositionType::Free:
+            p.pos = convertToWorldSpace(Vec2{}) + offset;
+            break;
+        case PositionType::Relative:
+            p.pos = position_ + offset;
+            break;
+        case PositionType::Grouped:
+            p.pos = offset;
+            break;
     }
     p.life = std::max(0.001f, spread(config_.life, config_.lifeVariance));
     const float angle = spread(config_.angle, config_.angleVariance) * 3.14159265f / 180.0f;
     const float speed = spread(config_.speed, config_.speedVariance);
     p.vel = {std::cos(angle) * speed, std::sin(angle) * speed};
     p.size = std::max(0.0f, spread(config_.startSize, config_.startSizeVariance));
-    const float endSize =
-        config_.endSize < 0 ? p.size : std::max(0.0f, spread(config_.endSize, config_.endSizeVariance));
+    const float endSize = config_.endSize < 0
+                              ? p.size
+                              : std::max(0.0f, spread(config_.endSize, config_.endSizeVariance));
     p.deltaSize = (endSize - p.size) / p.life;
     p.spin = spread(config_.startSpin, config_.startSpinVariance);
     p.deltaSpin = (spread(config_.endSpin, config_.endSpinVariance) - p.spin) / p.life;
@@ -215,7 +232,8 @@ void ParticleSystem::update(float dt) {
         }
     }
     elapsed_ += dt;
-    if (active_ && config_.duration >= 0 && elapsed_ >= config_.duration) stopSystem();
+    if (active_ && config_.duration >= 0 && elapsed_ >= config_.duration)
+        stopSystem();
 
     for (std::size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
@@ -240,20 +258,31 @@ void ParticleSystem::update(float dt) {
 Vec2 ParticleSystem::particleWorldPosition(std::size_t i) const {
     const Vec2 p = particles_.at(i).pos;
     switch (config_.positionType) {
-        case PositionType::Free: return p;
-        case PositionType::Relative: return getParent() ? getParent()->convertToWorldSpace(p) : p;
-        case PositionType::Grouped: return convertToWorldSpace(p);
+        case PositionType::Free:
+            return p;
+        case PositionType::Relative:
+            return getParent() ? getParent()->convertToWorldSpace(p) : p;
+        case PositionType::Grouped:
+            return convertToWorldSpace(p);
     }
     return p;
 }
 
-void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld, std::uint8_t opacity) {
-    if (!texture_ || particles_.empty() || opacity == 0) return;
+void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld,
+                          std::uint8_t opacity) {
+    if (!texture_ || particles_.empty() || opacity == 0)
+        return;
     AffineTransform space;
     switch (config_.positionType) {
-        case PositionType::Free: space = AffineTransform::identity(); break;
-        case PositionType::Relative: space = nodeToWorld * getNodeToParentTransform().inverse(); break;
-        case PositionType::Grouped: space = nodeToWorld; break;
+        case PositionType::Free:
+            space = AffineTransform::identity();
+            break;
+        case PositionType::Relative:
+            space = nodeToWorld * getNodeToParentTransform().inverse();
+            break;
+        case PositionType::Grouped:
+            space = nodeToWorld;
+            break;
     }
     quads_.resize(particles_.size());
     for (std::size_t i = 0; i < particles_.size(); ++i) {
@@ -263,8 +292,11 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& nodeToWorld
         const float c = std::cos(rad) * half, s = std::sin(rad) * half;
         const Vec2 center = space.apply(p.pos);
         const float a = std::clamp(p.color.a, 0.0f, 1.0f) * static_cast<float>(opacity) / 255.0f;
-        const auto to8 = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-        const std::uint32_t rgba = packPremultiplied({to8(p.color.r), to8(p.color.g), to8(p.color.b)}, to8(a));
+        const auto to8 = [](float v) {
+            return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+        };
+        const std::uint32_t rgba =
+            packPremultiplied({to8(p.color.r), to8(p.color.g), to8(p.color.b)}, to8(a));
         // Corners of a square of side size, rotated by spin.
         const Vec2 bl = center + Vec2{-c + s, -s - c}, br = center + Vec2{c + s, s - c};
         const Vec2 tl = center + Vec2{-c - s, -s + c}, tr = center + Vec2{c - s, s + c};

@@ -47,7 +47,7 @@ struct ParticleConfig {
 };
 
 class ParticleSystem : public Node {
-public:
+  public:
     using PositionType = ParticleConfig::PositionType;
 
     static ParticleSystem* create(const std::string& plistFile);
@@ -73,10 +73,10 @@ public:
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld,
               std::uint8_t opacity) override;
 
-protected:
+  protected:
     ParticleSystem();
 
-private:
+  private:
     struct Particle {
         Vec2 pos;  // in the space the position type says
         Vec2 vel;

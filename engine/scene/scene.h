@@ -9,22 +9,22 @@
 namespace engine {
 
 class Scene : public Node {
-public:
+  public:
     static Scene* create();
     const char* typeName() const override { return "Scene"; }
     bool init() override;
 
-protected:
+  protected:
     Scene() = default;
 };
 
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
     const char* typeName() const override { return "Layer"; }
     bool init() override;
 
-protected:
+  protected:
     Layer() = default;
 };
 

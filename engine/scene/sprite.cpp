@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Sprite::Sprite() : blend_(BlendMode::Premultiplied) { anchor_ = {0.5f, 0.5f}; }
+Sprite::Sprite() : blend_(BlendMode::Premultiplied) {
+    anchor_ = {0.5f, 0.5f};
+}
 
 Sprite* Sprite::create(const std::string& file) {
     auto* s = new Sprite();
@@ -33,12 +35,14 @@ void Sprite::setTexture(Texture* texture) {
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& m, std::uint8_t opacity) {
-    if (!texture_ || opacity == 0) return;
-    drawTexturedRect(renderer, *texture_, blend_, m, contentSize_, packPremultiplied(color_, opacity));
+    if (!texture_ || opacity == 0)
+        return;
+    drawTexturedRect(renderer, *texture_, blend_, m, contentSize_,
+                     packPremultiplied(color_, opacity));
 }
 
-void drawTexturedRect(Renderer& renderer, Texture& texture, BlendMode blend, const AffineTransform& m, Size size,
-                      std::uint32_t rgba) {
+void drawTexturedRect(Renderer& renderer, Texture& texture, BlendMode blend,
+                      const AffineTransform& m, Size size, std::uint32_t rgba) {
     const float w = size.width, h = size.height;
     Quad q;
     const Vec2 bl = m.apply(Vec2{0, 0}), br = m.apply(Vec2{w, 0});

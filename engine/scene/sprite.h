@@ -11,7 +11,7 @@
 namespace engine {
 
 class Sprite : public Node {
-public:
+  public:
     // A missing image still gives a (0 × 0) sprite, so the screen is built
     // and the game goes on; the image is reported once by the cache.
     static Sprite* create(const std::string& file);
@@ -29,10 +29,10 @@ public:
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld,
               std::uint8_t opacity) override;
 
-protected:
+  protected:
     Sprite();
 
-private:
+  private:
     RefPtr<Texture> texture_;
     std::string file_;
     BlendMode blend_;

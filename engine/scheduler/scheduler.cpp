@@ -12,17 +12,21 @@ namespace {
 // removes its own node from the tree cannot free it under our feet.
 struct TargetGuard {
     explicit TargetGuard(Node* n) : node(n) {
-        if (node) node->retain();
+        if (node)
+            node->retain();
     }
     ~TargetGuard() {
-        if (node) node->release();
+        if (node)
+            node->release();
     }
     TargetGuard(const TargetGuard&) = delete;
     TargetGuard& operator=(const TargetGuard&) = delete;
     Node* node;
 };
 
-bool targetActive(const Node* target) { return target == nullptr || target->isRunning(); }
+bool targetActive(const Node* target) {
+    return target == nullptr || target->isRunning();
+}
 
 }  // namespace
 
@@ -43,9 +47,11 @@ void Scheduler::schedule(Node* target, const std::string& key, Callback callback
 
 void Scheduler::unschedule(Node* target, const std::string& key) {
     for (auto& t : timers_) {
-        if (!t->dead && t->target == target && t->key == key) t->dead = true;
+        if (!t->dead && t->target == target && t->key == key)
+            t->dead = true;
     }
-    if (!inTick_) compact();
+    if (!inTick_)
+        compact();
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
@@ -56,12 +62,15 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
 
 void Scheduler::unscheduleAllForTarget(Node* target) {
     for (auto& t : timers_) {
-        if (t->target == target) t->dead = true;
+        if (t->target == target)
+            t->dead = true;
     }
     for (auto& u : updates_) {
-        if (u->target == target) u->dead = true;
+        if (u->target == target)
+            u->dead = true;
     }
-    if (!inTick_) compact();
+    if (!inTick_)
+        compact();
 }
 
 void Scheduler::scheduleUpdate(Node* target, Callback callback) {
@@ -75,9 +84,11 @@ void Scheduler::scheduleUpdate(Node* target, Callback callback) {
 
 void Scheduler::unscheduleUpdate(Node* target) {
     for (auto& u : updates_) {
-        if (u->target == target) u->dead = true;
+        if (u->target == target)
+            u->dead = true;
     }
-    if (!inTick_) compact();
+    if (!inTick_)
+        compact();
 }
 
 void Scheduler::update(float dt) {
@@ -89,7 +100,8 @@ void Scheduler::update(float dt) {
     const std::size_t updateCount = updates_.size();
     for (std::size_t i = 0; i < updateCount; ++i) {
         Update* u = updates_[i].get();
-        if (u->dead || u->addedInTick == tick_ || !targetActive(u->target)) continue;
+        if (u->dead || u->addedInTick == tick_ || !targetActive(u->target))
+            continue;
         TargetGuard guard(u->target);
         u->callback(dt);
     }
@@ -97,15 +109,19 @@ void Scheduler::update(float dt) {
     const std::size_t timerCount = timers_.size();
     for (std::size_t i = 0; i < timerCount; ++i) {
         Timer* t = timers_[i].get();
-        if (t->dead || t->addedInTick == tick_ || !targetActive(t->target)) continue;
+        if (t->dead || t->addedInTick == tick_ || !targetActive(t->target))
+            continue;
         t->elapsed += dt;
         const double due = t->firstDone ? t->interval : t->delay;
-        if (t->elapsed + kTimeEpsilon < due) continue;
+        if (t->elapsed + kTimeEpsilon < due)
+            continue;
         t->elapsed = std::max(0.0, t->elapsed - due);
         t->firstDone = true;
         const bool last = t->repeatsLeft == 0;
-        if (t->repeatsLeft > 0) --t->repeatsLeft;
-        if (last) t->dead = true;
+        if (t->repeatsLeft > 0)
+            --t->repeatsLeft;
+        if (last)
+            t->dead = true;
         // Copy the callback: the timer may be replaced while it runs.
         Callback callback = t->callback;
         TargetGuard guard(t->target);

@@ -19,7 +19,7 @@ namespace engine {
 class Node;
 
 class Scheduler {
-public:
+  public:
     // Durations within this of a boundary count as reached, so float dt
     // summed over frames lands on the frame where the time has passed.
     static constexpr double kTimeEpsilon = 1e-4;
@@ -45,7 +45,7 @@ public:
     std::size_t timerCount() const;
     std::size_t updateCount() const;
 
-private:
+  private:
     struct Timer {
         Node* target = nullptr;
         std::string key;

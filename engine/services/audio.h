@@ -9,7 +9,7 @@
 namespace engine {
 
 class AudioEngine {
-public:
+  public:
     virtual ~AudioEngine() = default;
     virtual void playBackgroundMusic(const std::string& file, bool loop) = 0;
     virtual void pauseBackgroundMusic() = 0;
@@ -25,7 +25,7 @@ public:
 
 // Keeps the state a caller can ask for and plays nothing.
 class SilentAudio : public AudioEngine {
-public:
+  public:
     void playBackgroundMusic(const std::string& file, bool loop) override {
         music_ = file;
         loop_ = loop;
@@ -41,7 +41,7 @@ public:
     unsigned playEffect(const std::string&, bool, float, float, float) override { return 0; }
     void stopAllEffects() override {}
 
-protected:
+  protected:
     std::string music_;
     bool loop_ = false;
     bool paused_ = false;

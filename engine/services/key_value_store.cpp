@@ -20,9 +20,11 @@ namespace {
 constexpr const char* kHeader = "glintvale-settings 1";
 
 bool validKey(const std::string& key) {
-    if (key.empty()) return false;
+    if (key.empty())
+        return false;
     for (char c : key) {
-        if (c <= ' ' || c == '=' || c == 0x7f) return false;
+        if (c <= ' ' || c == '=' || c == 0x7f)
+            return false;
     }
     return true;
 }
@@ -33,18 +35,22 @@ bool parseInt(const std::string& s, int& out) {
 }
 
 bool parseFloat(const std::string& s, float& out) {
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     char* end = nullptr;
     errno = 0;
     const float v = std::strtof(s.c_str(), &end);
-    if (errno != 0 || end != s.c_str() + s.size()) return false;
+    if (errno != 0 || end != s.c_str() + s.size())
+        return false;
     out = v;
     return true;
 }
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)) { load(); }
+KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)) {
+    load();
+}
 
 std::filesystem::path KeyValueStore::defaultPath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
@@ -58,14 +64,16 @@ std::filesystem::path KeyValueStore::defaultPath() {
 
 void KeyValueStore::load() {
     std::ifstream in(file_);
-    if (!in) return;  // first run: nothing stored yet
+    if (!in)
+        return;  // first run: nothing stored yet
     std::map<std::string, Value> loaded;
     std::string line;
     bool ok = static_cast<bool>(std::getline(in, line)) && line == kHeader;
     int lineNo = 1;
     while (ok && std::getline(in, line)) {
         ++lineNo;
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         // <type> <key>=<value>
         const auto eq = line.find('=');
         if (line.size() < 4 || line[1] != ' ' || eq == std::string::npos) {
@@ -78,7 +86,8 @@ void KeyValueStore::load() {
         int i = 0;
         float f = 0;
         const bool valueOk = (type == 'b' && (text == "0" || text == "1")) ||
-                             (type == 'i' && parseInt(text, i)) || (type == 'f' && parseFloat(text, f));
+                             (type == 'i' && parseInt(text, i)) ||
+                             (type == 'f' && parseFloat(text, f));
         if (!validKey(key) || !valueOk) {
             ok = false;
             break;
@@ -86,8 +95,9 @@ void KeyValueStore::load() {
         loaded[key] = Value{type, text};
     }
     if (!ok) {
-        warnOnce("kv:" + file_.string(), "settings file \"" + file_.string() + "\" is damaged (line " +
-                                             std::to_string(lineNo) + "); using defaults");
+        warnOnce("kv:" + file_.string(), "settings file \"" + file_.string() +
+                                             "\" is damaged (line " + std::to_string(lineNo) +
+                                             "); using defaults");
         return;
     }
     values_ = std::move(loaded);
@@ -96,7 +106,8 @@ void KeyValueStore::load() {
 bool KeyValueStore::getBoolForKey(const std::string& key, bool defaultValue) const {
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);
-    if (it == values_.end() || it->second.type != 'b') return defaultValue;
+    if (it == values_.end() || it->second.type != 'b')
+        return defaultValue;
     return it->second.text == "1";
 }
 
@@ -104,7 +115,8 @@ int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) co
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);
     int v = 0;
-    if (it == values_.end() || it->second.type != 'i' || !parseInt(it->second.text, v)) return defaultValue;
+    if (it == values_.end() || it->second.type != 'i' || !parseInt(it->second.text, v))
+        return defaultValue;
     return v;
 }
 
@@ -112,7 +124,8 @@ float KeyValueStore::getFloatForKey(const std::string& key, float defaultValue) 
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);
     float v = 0;
-    if (it == values_.end() || it->second.type != 'f' || !parseFloat(it->second.text, v)) return defaultValue;
+    if (it == values_.end() || it->second.type != 'f' || !parseFloat(it->second.text, v))
+        return defaultValue;
     return v;
 }
 
@@ -130,8 +143,12 @@ void KeyValueStore::set(const std::string& key, char type, std::string text) {
     values_[key] = Value{type, std::move(text)};
 }
 
-void KeyValueStore::setBoolForKey(const std::string& key, bool value) { set(key, 'b', value ? "1" : "0"); }
-void KeyValueStore::setIntegerForKey(const std::string& key, int value) { set(key, 'i', std::to_string(value)); }
+void KeyValueStore::setBoolForKey(const std::string& key, bool value) {
+    set(key, 'b', value ? "1" : "0");
+}
+void KeyValueStore::setIntegerForKey(const std::string& key, int value) {
+    set(key, 'i', std::to_string(value));
+}
 void KeyValueStore::setFloatForKey(const std::string& key, float value) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(value));
@@ -139,7 +156,8 @@ void KeyValueStore::setFloatForKey(const std::string& key, float value) {
 }
 
 bool KeyValueStore::flush() {
-    if (file_.empty()) return true;
+    if (file_.empty())
+        return true;
     std::string text;
     {
         std::lock_guard lock(mutex_);
@@ -152,7 +170,8 @@ bool KeyValueStore::flush() {
     std::filesystem::create_directories(file_.parent_path(), ec);
     // Unique per process and thread, so two flushes cannot share a temp file.
     std::ostringstream tmpName;
-    tmpName << file_.string() << ".tmp." << ::getpid() << '.' << std::hash<std::thread::id>{}(std::this_thread::get_id());
+    tmpName << file_.string() << ".tmp." << ::getpid() << '.'
+            << std::hash<std::thread::id>{}(std::this_thread::get_id());
     const std::string tmp = tmpName.str();
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -164,7 +183,8 @@ bool KeyValueStore::flush() {
     bool ok = true;
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             ok = false;
             break;
@@ -174,9 +194,11 @@ bool KeyValueStore::flush() {
     }
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = std::rename(tmp.c_str(), file_.c_str()) == 0;
+    if (ok)
+        ok = std::rename(tmp.c_str(), file_.c_str()) == 0;
     if (!ok) {
-        logWarning("cannot write settings file \"" + file_.string() + "\": " + std::strerror(errno));
+        logWarning("cannot write settings file \"" + file_.string() +
+                   "\": " + std::strerror(errno));
         ::unlink(tmp.c_str());
         return false;
     }

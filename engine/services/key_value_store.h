@@ -16,7 +16,7 @@
 namespace engine {
 
 class KeyValueStore {
-public:
+  public:
     // No file: values live only in memory and flush() does nothing.
     KeyValueStore() = default;
     explicit KeyValueStore(std::filesystem::path file);
@@ -37,7 +37,7 @@ public:
     // $XDG_DATA_HOME/glintvale/settings.kv, else ~/.local/share/glintvale/…
     static std::filesystem::path defaultPath();
 
-private:
+  private:
     struct Value {
         char type;  // 'b', 'i', 'f'
         std::string text;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class PlatformServices {
-public:
+  public:
     virtual ~PlatformServices() = default;
     // Returns false if the address was refused or could not be opened.
     virtual bool openURL(const std::string& url) = 0;
@@ -19,7 +19,7 @@ public:
 };
 
 class NullPlatformServices : public PlatformServices {
-public:
+  public:
     bool openURL(const std::string&) override { return false; }
     void showMessageBox(const std::string&, const std::string&) override {}
     void requestExit(int) override {}

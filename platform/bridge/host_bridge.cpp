@@ -11,8 +11,12 @@ NullHostBridge gSilent;
 std::atomic<HostBridge*> gBridge{&gSilent};
 }  // namespace
 
-HostBridge& hostBridge() { return *gBridge.load(); }
-void setHostBridge(HostBridge* bridge) { gBridge.store(bridge ? bridge : &gSilent); }
+HostBridge& hostBridge() {
+    return *gBridge.load();
+}
+void setHostBridge(HostBridge* bridge) {
+    gBridge.store(bridge ? bridge : &gSilent);
+}
 
 void RecordingHostBridge::record(std::string call) {
     std::lock_guard lock(mutex_);
@@ -42,6 +46,8 @@ void RecordingHostBridge::clear() {
     calls_.clear();
 }
 
-void DesktopHostBridge::promotionCall() { native::onExitPopupRequested(); }
+void DesktopHostBridge::promotionCall() {
+    native::onExitPopupRequested();
+}
 
 }  // namespace platform

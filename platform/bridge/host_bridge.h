@@ -11,7 +11,7 @@
 namespace platform {
 
 class HostBridge {
-public:
+  public:
     virtual ~HostBridge() = default;
     virtual void showBannerAd(int position) = 0;
     virtual void hideBannerAd(int position) = 0;
@@ -30,7 +30,7 @@ void setHostBridge(HostBridge* bridge);
 
 // Remembers every call, in order, as text ("showBannerAd 0", "hideBoxAd").
 class RecordingHostBridge : public HostBridge {
-public:
+  public:
     void showBannerAd(int position) override { record("showBannerAd " + std::to_string(position)); }
     void hideBannerAd(int position) override { record("hideBannerAd " + std::to_string(position)); }
     void showBoxAd() override { record("showBoxAd"); }
@@ -45,7 +45,7 @@ public:
     std::size_t count(const std::string& call) const;
     void clear();
 
-private:
+  private:
     void record(std::string call);
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
@@ -53,7 +53,7 @@ private:
 
 // A host with no ads: every call does nothing.
 class NullHostBridge : public HostBridge {
-public:
+  public:
     void showBannerAd(int) override {}
     void hideBannerAd(int) override {}
     void showBoxAd() override {}
@@ -66,7 +66,7 @@ public:
 // A desktop has no host part: there are no ads, and the promotion call
 // does what the host would answer with — it asks for the exit popup.
 class DesktopHostBridge : public NullHostBridge {
-public:
+  public:
     void promotionCall() override;
 };
 

@@ -10,17 +10,21 @@
 
 namespace platform::native {
 
-void onExitPopupRequested() { shouldShowExitPopup = true; }
+void onExitPopupRequested() {
+    shouldShowExitPopup = true;
+}
 
 void onAdMobRewardGranted() {
     auto* director = engine::Director::getInstanceIfExists();
-    if (!director) return;
+    if (!director)
+        return;
     auto* store = director->getKeyValueStore();
     // Read-modify-write of the stored counter: two rewards arriving at once
     // must each count.
     static std::mutex rewardMutex;
     std::lock_guard lock(rewardMutex);
-    if (!store->getBoolForKey("isRequestedHint", false)) return;
+    if (!store->getBoolForKey("isRequestedHint", false))
+        return;
     const int old = store->getIntegerForKey("totalHint", 0);
     store->setBoolForKey("isRequestedHint", false);
     store->setIntegerForKey("totalHint", old + 1);
@@ -28,20 +32,25 @@ void onAdMobRewardGranted() {
 }
 
 void onAdColonyRewardViewed(bool rewarded) {
-    if (!rewarded) hostBridge().showFullScreenAdMob();
+    if (!rewarded)
+        hostBridge().showFullScreenAdMob();
     totalHint += 1;
 }
 
-void onUnityAdsRewardGranted() { isAdReqForReward = true; }
+void onUnityAdsRewardGranted() {
+    isAdReqForReward = true;
+}
 
 void onUnityAdsRewardFailed() {
     if (auto* director = engine::Director::getInstanceIfExists()) {
-        director->getPlatformServices()->showMessageBox("Video not available, Please try after some time",
-                                                        "Alert");
+        director->getPlatformServices()->showMessageBox(
+            "Video not available, Please try after some time", "Alert");
     }
 }
 
-void onChartboostInterstitialPreloaded() { hostBridge().showFullScreenChartboost(); }
+void onChartboostInterstitialPreloaded() {
+    hostBridge().showFullScreenChartboost();
+}
 
 void onVungleRewardViewed() {}
 void onChartboostRewardViewed() {}
@@ -53,16 +62,40 @@ void onViewScaledDown() {}
 }  // namespace platform::native
 
 extern "C" {
-void glintvale_onExitPopupRequested(void) { platform::native::onExitPopupRequested(); }
-void glintvale_onAdMobRewardGranted(void) { platform::native::onAdMobRewardGranted(); }
-void glintvale_onAdColonyRewardViewed(int rewarded) { platform::native::onAdColonyRewardViewed(rewarded != 0); }
-void glintvale_onUnityAdsRewardGranted(void) { platform::native::onUnityAdsRewardGranted(); }
-void glintvale_onUnityAdsRewardFailed(void) { platform::native::onUnityAdsRewardFailed(); }
-void glintvale_onChartboostInterstitialPreloaded(void) { platform::native::onChartboostInterstitialPreloaded(); }
-void glintvale_onVungleRewardViewed(void) { platform::native::onVungleRewardViewed(); }
-void glintvale_onChartboostRewardViewed(void) { platform::native::onChartboostRewardViewed(); }
-void glintvale_onAdMobInterstitialPreloaded(void) { platform::native::onAdMobInterstitialPreloaded(); }
-void glintvale_onVideoFinished(void) { platform::native::onVideoFinished(); }
-void glintvale_onViewScaledUp(void) { platform::native::onViewScaledUp(); }
-void glintvale_onViewScaledDown(void) { platform::native::onViewScaledDown(); }
+void glintvale_onExitPopupRequested(void) {
+    platform::native::onExitPopupRequested();
+}
+void glintvale_onAdMobRewardGranted(void) {
+    platform::native::onAdMobRewardGranted();
+}
+void glintvale_onAdColonyRewardViewed(int rewarded) {
+    platform::native::onAdColonyRewardViewed(rewarded != 0);
+}
+void glintvale_onUnityAdsRewardGranted(void) {
+    platform::native::onUnityAdsRewardGranted();
+}
+void glintvale_onUnityAdsRewardFailed(void) {
+    platform::native::onUnityAdsRewardFailed();
+}
+void glintvale_onChartboostInterstitialPreloaded(void) {
+    platform::native::onChartboostInterstitialPreloaded();
+}
+void glintvale_onVungleRewardViewed(void) {
+    platform::native::onVungleRewardViewed();
+}
+void glintvale_onChartboostRewardViewed(void) {
+    platform::native::onChartboostRewardViewed();
+}
+void glintvale_onAdMobInterstitialPreloaded(void) {
+    platform::native::onAdMobInterstitialPreloaded();
+}
+void glintvale_onVideoFinished(void) {
+    platform::native::onVideoFinished();
+}
+void glintvale_onViewScaledUp(void) {
+    platform::native::onViewScaledUp();
+}
+void glintvale_onViewScaledDown(void) {
+    platform::native::onViewScaledDown();
+}
 }

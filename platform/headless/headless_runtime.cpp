@@ -40,7 +40,8 @@ void HeadlessRuntime::launch(engine::Application& app) {
 }
 
 void HeadlessRuntime::frame() {
-    while (nextEvent_ < script_.events.size() && script_.events[nextEvent_].frame + scriptBase_ <= frame_) {
+    while (nextEvent_ < script_.events.size() &&
+           script_.events[nextEvent_].frame + scriptBase_ <= frame_) {
         input_.apply(script_.events[nextEvent_]);
         ++nextEvent_;
     }
@@ -59,14 +60,17 @@ void HeadlessRuntime::advance(double seconds) {
 }
 
 void HeadlessRuntime::enterBackground() {
-    if (app_) app_->applicationDidEnterBackground();
+    if (app_)
+        app_->applicationDidEnterBackground();
 }
 void HeadlessRuntime::enterForeground() {
-    if (app_) app_->applicationWillEnterForeground();
+    if (app_)
+        app_->applicationWillEnterForeground();
 }
 
 void HeadlessRuntime::note(InputEvent::Kind kind, Vec2 p) {
-    if (recording_) recorded_.events.push_back({frame_, kind, p});
+    if (recording_)
+        recorded_.events.push_back({frame_, kind, p});
 }
 
 void HeadlessRuntime::touchDown(Vec2 p) {
@@ -109,7 +113,9 @@ void HeadlessRuntime::drag(Vec2 from, Vec2 to, int moves) {
     frame();
 }
 
-void HeadlessRuntime::tap(const Node* node) { tap(screenCenter(node)); }
+void HeadlessRuntime::tap(const Node* node) {
+    tap(screenCenter(node));
+}
 
 void HeadlessRuntime::play(const InputScript& script) {
     script_ = script;
@@ -119,7 +125,8 @@ void HeadlessRuntime::play(const InputScript& script) {
 
 Node* HeadlessRuntime::screen() const {
     engine::Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene || scene->getChildren().empty()) return nullptr;
+    if (!scene || scene->getChildren().empty())
+        return nullptr;
     return scene->getChildren().front().get();
 }
 
@@ -130,7 +137,8 @@ std::string HeadlessRuntime::screenName() const {
 
 namespace {
 void collect(Node* node, const std::function<bool(Node*)>& match, std::vector<Node*>& out) {
-    if (match(node)) out.push_back(node);
+    if (match(node))
+        out.push_back(node);
     for (const auto& child : node->getChildren()) collect(child.get(), match, out);
 }
 }  // namespace
@@ -138,10 +146,13 @@ void collect(Node* node, const std::function<bool(Node*)>& match, std::vector<No
 std::vector<engine::Sprite*> HeadlessRuntime::findSprites(const std::string& file) const {
     std::vector<Node*> nodes;
     if (auto* scene = Director::getInstance()->getRunningScene()) {
-        collect(scene, [&](Node* n) {
-            auto* s = dynamic_cast<engine::Sprite*>(n);
-            return s && s->getFileName() == file;
-        }, nodes);
+        collect(
+            scene,
+            [&](Node* n) {
+                auto* s = dynamic_cast<engine::Sprite*>(n);
+                return s && s->getFileName() == file;
+            },
+            nodes);
     }
     std::vector<engine::Sprite*> out;
     for (Node* n : nodes) out.push_back(static_cast<engine::Sprite*>(n));
@@ -155,7 +166,8 @@ engine::Sprite* HeadlessRuntime::findSprite(const std::string& file) const {
 
 Node* HeadlessRuntime::findNode(const std::function<bool(Node*)>& match) const {
     std::vector<Node*> nodes;
-    if (auto* scene = Director::getInstance()->getRunningScene()) collect(scene, match, nodes);
+    if (auto* scene = Director::getInstance()->getRunningScene())
+        collect(scene, match, nodes);
     return nodes.empty() ? nullptr : nodes.front();
 }
 
@@ -169,6 +181,8 @@ Vec2 HeadlessRuntime::toScreen(Vec2 layerPoint) const {
     return s ? s->convertToWorldSpace(layerPoint) : layerPoint;
 }
 
-bool HeadlessRuntime::exitRequested() const { return services_.exitStatus().has_value(); }
+bool HeadlessRuntime::exitRequested() const {
+    return services_.exitStatus().has_value();
+}
 
 }  // namespace platform

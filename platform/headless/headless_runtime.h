@@ -35,7 +35,7 @@ struct HeadlessOptions {
 };
 
 class HeadlessRuntime {
-public:
+  public:
     explicit HeadlessRuntime(const HeadlessOptions& options);
     ~HeadlessRuntime();
     HeadlessRuntime(const HeadlessRuntime&) = delete;
@@ -96,7 +96,7 @@ public:
     engine::CountingRenderer& renderer() { return renderer_; }
     bool exitRequested() const;
 
-private:
+  private:
     void note(InputEvent::Kind kind, engine::Vec2 p);
     InputScript script_;
     InputScript recorded_;

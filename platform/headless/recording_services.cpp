@@ -42,7 +42,8 @@ float RecordingAudio::getBackgroundMusicVolume() const {
     std::lock_guard lock(mutex_);
     return volume_;
 }
-unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                    float gain) {
     checkExists(file);
     std::lock_guard lock(mutex_);
     effects_.push_back({file, loop, pitch, pan, gain});
@@ -70,8 +71,8 @@ std::vector<SoundEvent> RecordingAudio::effects() const {
 }
 std::size_t RecordingAudio::effectCount(const std::string& file) const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(
-        std::count_if(effects_.begin(), effects_.end(), [&](const SoundEvent& e) { return e.file == file; }));
+    return static_cast<std::size_t>(std::count_if(
+        effects_.begin(), effects_.end(), [&](const SoundEvent& e) { return e.file == file; }));
 }
 void RecordingAudio::clearEffects() {
     std::lock_guard lock(mutex_);
@@ -83,7 +84,8 @@ bool RecordingPlatformServices::openURL(const std::string& url) {
     urls_.push_back(url);
     return true;
 }
-void RecordingPlatformServices::showMessageBox(const std::string& message, const std::string& title) {
+void RecordingPlatformServices::showMessageBox(const std::string& message,
+                                               const std::string& title) {
     std::lock_guard lock(mutex_);
     boxes_.emplace_back(message, title);
 }

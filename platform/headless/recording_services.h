@@ -20,14 +20,15 @@ struct SoundEvent {
 };
 
 class RecordingAudio : public engine::AudioEngine {
-public:
+  public:
     void playBackgroundMusic(const std::string& file, bool loop) override;
     void pauseBackgroundMusic() override;
     void resumeBackgroundMusic() override;
     void stopBackgroundMusic() override;
     void setBackgroundMusicVolume(float volume) override;
     float getBackgroundMusicVolume() const override;
-    unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
+    unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+                        float gain) override;
     void stopAllEffects() override {}
 
     std::string musicFile() const;
@@ -38,7 +39,7 @@ public:
     std::size_t effectCount(const std::string& file) const;
     void clearEffects();
 
-private:
+  private:
     void checkExists(const std::string& file) const;
     mutable std::mutex mutex_;
     std::string music_;
@@ -50,7 +51,7 @@ private:
 };
 
 class RecordingPlatformServices : public engine::PlatformServices {
-public:
+  public:
     bool openURL(const std::string& url) override;
     void showMessageBox(const std::string& message, const std::string& title) override;
     void requestExit(int status) override;
@@ -59,7 +60,7 @@ public:
     std::vector<std::pair<std::string, std::string>> messageBoxes() const;
     std::optional<int> exitStatus() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::string> urls_;
     std::vector<std::pair<std::string, std::string>> boxes_;

@@ -17,13 +17,18 @@ std::vector<std::string> quotedFileNames(const std::string& text) {
     std::vector<std::string> out;
     for (std::size_t open = text.find('"'); open != std::string::npos;) {
         const std::size_t close = text.find('"', open + 1);
-        if (close == std::string::npos) break;
+        if (close == std::string::npos)
+            break;
         const std::string s = text.substr(open + 1, close - open - 1);
-        const bool plain = !s.empty() && s.find_first_not_of(
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_ %.") == std::string::npos;
+        const bool plain =
+            !s.empty() &&
+            s.find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_ %.") ==
+                std::string::npos;
         for (const char* ext : {".png", ".plist", ".mp3", ".ttf"}) {
             const std::string e = ext;
-            if (plain && s.size() > e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0) out.push_back(s);
+            if (plain && s.size() > e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0)
+                out.push_back(s);
         }
         open = text.find('"', close + 1);
     }
@@ -35,18 +40,22 @@ TEST(ContentNames, EveryFileTheCodeNamesIsBuilt) {
     std::set<std::string> missing;
     int names = 0;
     for (const char* folder : {"app", "toolkit", "menus", "rooms"}) {
-        if (!fs::exists(src / folder)) continue;
+        if (!fs::exists(src / folder))
+            continue;
         for (const auto& entry : fs::recursive_directory_iterator(src / folder)) {
-            if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+            if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h")
+                continue;
             std::ifstream in(entry.path());
             const std::string text{std::istreambuf_iterator<char>(in), {}};
             for (std::string name : quotedFileNames(text)) {
                 if (name.find('%') != std::string::npos) {
-                    if (name.find("%d") == std::string::npos) continue;
+                    if (name.find("%d") == std::string::npos)
+                        continue;
                     name = engine::stringFormat(name.c_str(), 1);
                 }
                 ++names;
-                if (!fs::exists(testing_support::assetDir() / name)) missing.insert(name + " (" + entry.path().filename().string() + ")");
+                if (!fs::exists(testing_support::assetDir() / name))
+                    missing.insert(name + " (" + entry.path().filename().string() + ")");
             }
         }
     }

@@ -11,7 +11,7 @@ using testing_support::EngineTest;
 namespace {
 
 class ActionsTest : public EngineTest {
-protected:
+  protected:
     Node* node() {
         if (!node_) {
             node_ = Node::create();
@@ -31,8 +31,11 @@ struct TimingCase {
 
 TEST_F(ActionsTest, EachActionEndsOnTheFrameItsDurationHasPassedAtItsEndValue) {
     const TimingCase cases[] = {
-        {"MoveTo 0.3", [] { return MoveTo::create(0.3f, {100, 50}); }, 18,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(100, 50)); }},
+        {"MoveTo 0.3",
+         [] {
+             return MoveTo::create(0.3f, {100, 50});
+         },
+         18, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(100, 50)); }},
         {"ScaleTo 0.15 xy", [] { return ScaleTo::create(0.15f, 0.98f, 1.0f); }, 9,
          [](Node* n) {
              EXPECT_FLOAT_EQ(n->getScaleX(), 0.98f);
@@ -44,32 +47,53 @@ TEST_F(ActionsTest, EachActionEndsOnTheFrameItsDurationHasPassedAtItsEndValue) {
          [](Node* n) { EXPECT_FLOAT_EQ(n->getRotation(), 720); }},
         {"FadeTo 0.5", [] { return FadeTo::create(0.5f, 0); }, 30,
          [](Node* n) { EXPECT_EQ(n->getOpacity(), 0); }},
-        {"JumpBy 1", [] { return JumpBy::create(1.0f, {30, 0}, 20, 3); }, 60,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(30, 0)); }},
+        {"JumpBy 1",
+         [] {
+             return JumpBy::create(1.0f, {30, 0}, 20, 3);
+         },
+         60, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(30, 0)); }},
         {"DelayTime 2", [] { return DelayTime::create(2.0f); }, 120, [](Node*) {}},
-        {"EaseBackOut MoveTo 1", [] { return EaseBackOut::create(MoveTo::create(1.0f, {515, -30})); }, 60,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(515, -30)); }},
-        {"EaseBounceOut MoveTo 1", [] { return EaseBounceOut::create(MoveTo::create(1.0f, {661, 864.26f})); }, 60,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(661, 864.26f)); }},
-        {"EaseBackInOut MoveTo 0.2", [] { return EaseBackInOut::create(MoveTo::create(0.2f, {154, 560})); }, 12,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(154, 560)); }},
-        {"EaseSineOut ScaleTo 0.1", [] { return EaseSineOut::create(ScaleTo::create(0.1f, 0.9f, 1.0f)); }, 6,
+        {"EaseBackOut MoveTo 1",
+         [] {
+             return EaseBackOut::create(MoveTo::create(1.0f, {515, -30}));
+         },
+         60, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(515, -30)); }},
+        {"EaseBounceOut MoveTo 1",
+         [] {
+             return EaseBounceOut::create(MoveTo::create(1.0f, {661, 864.26f}));
+         },
+         60, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(661, 864.26f)); }},
+        {"EaseBackInOut MoveTo 0.2",
+         [] {
+             return EaseBackInOut::create(MoveTo::create(0.2f, {154, 560}));
+         },
+         12, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(154, 560)); }},
+        {"EaseSineOut ScaleTo 0.1",
+         [] { return EaseSineOut::create(ScaleTo::create(0.1f, 0.9f, 1.0f)); }, 6,
          [](Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 0.9f); }},
-        {"Sequence delay 1.2 + move 0.2 + jump 1", [] {
+        {"Sequence delay 1.2 + move 0.2 + jump 1",
+         [] {
              return Sequence::create({DelayTime::create(1.2f), MoveTo::create(0.2f, {154, 560}),
                                       JumpBy::create(1.0f, {0, 0}, 20, 3)});
-         }, 144, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(154, 560)); }},
-        {"Spawn move 1 + scale 0.5", [] {
+         },
+         144, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(154, 560)); }},
+        {"Spawn move 1 + scale 0.5",
+         [] {
              return Spawn::create({MoveTo::create(1.0f, {280, 855}), ScaleTo::create(0.5f, 1.0f)});
-         }, 60, [](Node* n) {
+         },
+         60,
+         [](Node* n) {
              EXPECT_EQ(n->getPosition(), Vec2(280, 855));
              EXPECT_FLOAT_EQ(n->getScale(), 1.0f);
          }},
-        {"Repeat 3 of a 0.4 s pulse", [] {
-             return Repeat::create(Sequence::create({ScaleTo::create(0.15f, 0.98f, 1.0f),
-                                                     ScaleTo::create(0.15f, 1.0f, 1.0f), DelayTime::create(0.1f)}),
-                                   3);
-         }, 72, [](Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 1.0f); }},
+        {"Repeat 3 of a 0.4 s pulse",
+         [] {
+             return Repeat::create(
+                 Sequence::create({ScaleTo::create(0.15f, 0.98f, 1.0f),
+                                   ScaleTo::create(0.15f, 1.0f, 1.0f), DelayTime::create(0.1f)}),
+                 3);
+         },
+         72, [](Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 1.0f); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +150,8 @@ TEST_F(ActionsTest, RotateToTakesTheShortWayRound) {
 
 TEST_F(ActionsTest, CallbackRunsWhenItsSequenceReachesIt) {
     int calls = 0;
-    node()->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })}));
+    node()->runAction(
+        Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })}));
     step(5);
     EXPECT_EQ(calls, 0);
     step(1);
@@ -137,8 +162,9 @@ TEST_F(ActionsTest, CallbackRunsWhenItsSequenceReachesIt) {
 
 TEST_F(ActionsTest, RepeatForeverKeepsCyclingWithoutDrift) {
     Node* n = node();
-    n->runAction(RepeatForever::create(Sequence::create({RotateTo::create(1.0f, -20), RotateTo::create(1.0f, 0),
-                                                         RotateTo::create(1.0f, 20), RotateTo::create(1.0f, 0)})));
+    n->runAction(RepeatForever::create(
+        Sequence::create({RotateTo::create(1.0f, -20), RotateTo::create(1.0f, 0),
+                          RotateTo::create(1.0f, 20), RotateTo::create(1.0f, 0)})));
     step(60 * 4 * 25);  // 25 full cycles
     EXPECT_NEAR(n->getRotation(), 0, 0.01);
     step(60);
@@ -149,12 +175,14 @@ TEST_F(ActionsTest, RepeatForeverKeepsCyclingWithoutDrift) {
 TEST_F(ActionsTest, AnActionMayStopAllActionsOfItsOwnNode) {
     // The delayed-hide pattern: wait, then stop everything on the node.
     Node* n = node();
-    n->runAction(Repeat::create(Sequence::create({ScaleTo::create(0.1f, 0.5f), ScaleTo::create(0.1f, 1.0f)}), 1000));
-    n->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([n] {
-                                       n->stopAllActions();
-                                       n->setVisible(false);
-                                   }),
-                                   CallFunc::create([] { ADD_FAILURE() << "ran after stopAllActions"; })}));
+    n->runAction(Repeat::create(
+        Sequence::create({ScaleTo::create(0.1f, 0.5f), ScaleTo::create(0.1f, 1.0f)}), 1000));
+    n->runAction(
+        Sequence::create({DelayTime::create(0.5f), CallFunc::create([n] {
+                              n->stopAllActions();
+                              n->setVisible(false);
+                          }),
+                          CallFunc::create([] { ADD_FAILURE() << "ran after stopAllActions"; })}));
     step(30);
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
     EXPECT_FALSE(n->isVisible());

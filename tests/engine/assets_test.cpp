@@ -12,7 +12,7 @@ using testing_support::EngineTest;
 namespace {
 
 class AssetsTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         dir = testing_support::makeTempDir();
@@ -85,9 +85,12 @@ TEST(Plist, ParsesValuesAndRefusesMalformedDocuments) {
     EXPECT_EQ(d.at("r").asNumber(), -0.5);
     EXPECT_EQ(*d.at("s").asString(), "x.png");
     EXPECT_EQ(d.at("a").asArray()->size(), 2u);
-    const char* bad[] = {"", "<plist>", "<plist><dict><key>a</key></dict></plist>",
+    const char* bad[] = {"",
+                         "<plist>",
+                         "<plist><dict><key>a</key></dict></plist>",
                          "<plist><dict><integer>1</integer></dict></plist>",
-                         "<plist><dict><key>a</key><real>x1</real></dict></plist>", "<notplist/>"};
+                         "<plist><dict><key>a</key><real>x1</real></dict></plist>",
+                         "<notplist/>"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parsePlist(text, error));
@@ -130,8 +133,9 @@ TEST_F(AssetsTest, TheBurstEffectEmitsThenDiesDownAndStaysAChild) {
 
 TEST_F(AssetsTest, LabelsWrapInTheirBoxWithTheGamesFont) {
     FileUtils::getInstance().setAssetRoot(testing_support::assetDir());
-    Label* l = Label::createWithTTF("All Changes Will Be Lost, Do you Want to Exit?", "teddybear.ttf", 50,
-                                    {650, 300}, TextHAlignment::Center, TextVAlignment::Top);
+    Label* l =
+        Label::createWithTTF("All Changes Will Be Lost, Do you Want to Exit?", "teddybear.ttf", 50,
+                             {650, 300}, TextHAlignment::Center, TextVAlignment::Top);
     ASSERT_TRUE(l->hasFont());
     EXPECT_EQ(l->getContentSize(), Size(650, 300));
     EXPECT_GE(l->getLines().size(), 2u) << "the message is wider than 650 units at size 50";

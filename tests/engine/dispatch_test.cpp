@@ -11,7 +11,7 @@ using testing_support::EngineTest;
 namespace {
 
 class DispatchTest : public EngineTest {
-protected:
+  protected:
     // Adds a listener on `node` that logs "<name>:<phase>" and claims when asked.
     void listen(Node* node, const std::string& name, bool claim = true) {
         auto* l = EventListenerTouchOneByOne::create();
@@ -22,7 +22,8 @@ protected:
         l->onTouchMoved = [=, this](Touch*, Event*) { log.push_back(name + ":moved"); };
         l->onTouchEnded = [=, this](Touch*, Event*) { log.push_back(name + ":ended"); };
         l->onTouchCancelled = [=, this](Touch*, Event*) { log.push_back(name + ":cancelled"); };
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l,
+                                                                                              node);
     }
     Node* child(Node* parent, int z) {
         Node* n = Node::create();
@@ -45,8 +46,8 @@ TEST_F(DispatchTest, FrontMostNodeHearsFirstAndEveryoneHearsTheTouch) {
     listen(laterSibling, "later");
     runtime->tap(Vec2{10, 10});
     const std::vector<std::string> began(log.begin(), log.begin() + 5);
-    EXPECT_EQ(began, (std::vector<std::string>{"panel:began", "later:began", "hint:began", "room:began",
-                                                "behind:began"}));
+    EXPECT_EQ(began, (std::vector<std::string>{"panel:began", "later:began", "hint:began",
+                                               "room:began", "behind:began"}));
     EXPECT_EQ(log.size(), 10u) << "each claimed touch also ends once per listener";
 }
 
@@ -56,7 +57,8 @@ TEST_F(DispatchTest, OnlyListenersThatClaimedATouchHearItsMovesAndEnd) {
     listen(a, "a", /*claim=*/false);
     listen(b, "b", /*claim=*/true);
     runtime->drag(Vec2{0, 0}, Vec2{50, 50}, 2);
-    EXPECT_EQ(log, (std::vector<std::string>{"a:began", "b:began", "b:moved", "b:moved", "b:ended"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a:began", "b:began", "b:moved", "b:moved", "b:ended"}));
 }
 
 TEST_F(DispatchTest, ADisabledDispatcherDropsTouchesAndKeys) {

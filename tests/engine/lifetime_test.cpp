@@ -20,7 +20,7 @@ struct Tracked : Node {
 };
 
 class LifetimeTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         gAlive = 0;
@@ -34,7 +34,8 @@ TEST_F(LifetimeTest, ReplacingASceneReleasesItsTreeAndNothingScheduledOnItEverRu
     root->addChild(leaf);
     bool timerRan = false, actionRan = false, touchSeen = false;
     leaf->scheduleOnce([&](float) { timerRan = true; }, 0.5f, "later");
-    leaf->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { actionRan = true; })}));
+    leaf->runAction(
+        Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { actionRan = true; })}));
     auto* l = EventListenerTouchOneByOne::create();
     l->onTouchBegan = [&](Touch*, Event*) { return touchSeen = true; };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, leaf);
@@ -65,7 +66,8 @@ TEST_F(LifetimeTest, ASceneMayReplaceItselfFromItsOwnCallbacks) {
         screen->scheduleOnce([&](float) { ++laterCallbacks; }, 0, "x");
         return true;
     };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, screen);
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l,
+                                                                                          screen);
     screen->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([screen] {
                                             Director::getInstance()->replaceScene(Scene::create());
                                             screen->removeFromParent();
@@ -79,7 +81,8 @@ TEST_F(LifetimeTest, ASceneMayReplaceItselfFromItsOwnCallbacks) {
 TEST_F(LifetimeTest, ANodeRemovingItselfInsideItsActionIsFreedSafely) {
     Tracked* litter = Tracked::create();
     scene->addChild(litter);
-    litter->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([litter] { litter->removeFromParent(); }),
+    litter->runAction(Sequence::create({DelayTime::create(0.1f),
+                                        CallFunc::create([litter] { litter->removeFromParent(); }),
                                         DelayTime::create(0.1f)}));
     step(30);
     EXPECT_EQ(gAlive, 0);

@@ -19,10 +19,12 @@ TEST_F(SchedulerTest, OnceAfterTFiresOnTheFrameWhereTHasPassed) {
         Node* n = Node::create();
         scene->addChild(n);
         int firedOn = 0, frame = 0, calls = 0;
-        n->scheduleOnce([&](float) {
-            firedOn = frame;
-            ++calls;
-        }, c.delay, "t");
+        n->scheduleOnce(
+            [&](float) {
+                firedOn = frame;
+                ++calls;
+            },
+            c.delay, "t");
         for (frame = 1; frame <= c.frame + 30; ++frame) step();
         EXPECT_EQ(firedOn, c.frame);
         EXPECT_EQ(calls, 1);
@@ -36,13 +38,17 @@ TEST_F(SchedulerTest, UnscheduledTimersNeverFireAndATimerMadeInATickWaitsForTheN
     bool cancelled = false;
     int inner = 0, outerFrame = 0, innerFrame = 0, frame = 0;
     n->scheduleOnce([&](float) { cancelled = true; }, 0.2f, "cancel-me");
-    n->scheduleOnce([&](float) {
-        outerFrame = frame;
-        n->scheduleOnce([&](float) {
-            innerFrame = frame;
-            ++inner;
-        }, 0.0f, "inner");
-    }, 0.0f, "outer");
+    n->scheduleOnce(
+        [&](float) {
+            outerFrame = frame;
+            n->scheduleOnce(
+                [&](float) {
+                    innerFrame = frame;
+                    ++inner;
+                },
+                0.0f, "inner");
+        },
+        0.0f, "outer");
     n->unschedule("cancel-me");
     for (frame = 1; frame <= 30; ++frame) step();
     EXPECT_FALSE(cancelled);
@@ -82,7 +88,7 @@ TEST_F(SchedulerTest, PerFrameUpdateRunsEveryFrameWithTheFrameInterval) {
 
 // A screen with nothing but the frame, to drive HoldTouchOFF.
 class BareScreen : public toolkit::ScreenFrame {
-public:
+  public:
     static BareScreen* create() { return toolkit::createScreen<BareScreen>(); }
 };
 

@@ -1,6 +1,6 @@
 // Room selection: a fresh visit each time, one choice per visit, the way home.
-#include "app/game_state.h"
 #include "menus/level_screen.h"
+#include "app/game_state.h"
 #include "tests/support/game_test.h"
 
 using namespace engine;
@@ -9,7 +9,7 @@ using testing_support::GameTest;
 namespace {
 
 class LevelScreenTest : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         launch();
@@ -36,7 +36,8 @@ TEST_F(LevelScreenTest, ArrivingStartsAFreshVisit) {
     EXPECT_FALSE(isKitchenZoomDone);
     EXPECT_FALSE(isWashBasinDone);
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(isFlowerPortDone[i]) << i;
-    for (int i = 4; i < 10; ++i) EXPECT_TRUE(isFlowerPortDone[i]) << "entry " << i << " is not ours to clear";
+    for (int i = 4; i < 10; ++i)
+        EXPECT_TRUE(isFlowerPortDone[i]) << "entry " << i << " is not ours to clear";
     EXPECT_EQ(WhichFlower, 1);
     EXPECT_FLOAT_EQ(rt().screen()->getScaleY(), 0.85f);
     EXPECT_EQ(sprite("HomeBtn.png")->getPosition(), Vec2(68.52f, 944.26f));
@@ -72,7 +73,8 @@ TEST_F(LevelScreenTest, TheFirstTileLocksAllSixAndOnlyItCounts) {
     EXPECT_EQ(whichLevel, 3);
     for (Sprite* tile : tiles()) EXPECT_EQ(tile->getOpacity(), 254) << tile->getFileName();
     EXPECT_EQ(rt().bridge().count("showFullScreenAdMob"), 1u);
-    EXPECT_EQ(rt().audio().effectCount("particles_sparkle_small 2.mp3"), 0u) << "a room tile bursts silently";
+    EXPECT_EQ(rt().audio().effectCount("particles_sparkle_small 2.mp3"), 0u)
+        << "a room tile bursts silently";
 }
 
 TEST_F(LevelScreenTest, AGardenTileSparklesAndAsksForAnAd) {
@@ -83,7 +85,8 @@ TEST_F(LevelScreenTest, AGardenTileSparklesAndAsksForAnAd) {
     for (Sprite* tile : tiles()) EXPECT_EQ(tile->getOpacity(), 254);
     advance(0.3 + 0.3);
     rt().touchUp({0, 0});
-    EXPECT_FLOAT_EQ(sprite("Level_Flower_2.png")->getScale(), 0.5f) << "the tap effect squeezes the tile";
+    EXPECT_FLOAT_EQ(sprite("Level_Flower_2.png")->getScale(), 0.5f)
+        << "the tap effect squeezes the tile";
     advance(0.3);
     EXPECT_FLOAT_EQ(sprite("Level_Flower_2.png")->getScale(), 1.0f);
     advance(1.0);

@@ -1,8 +1,8 @@
 // The main screen as a child meets it: entrance animations, a 2 s wait
 // before it listens, play, music and privacy buttons, the exit popup.
+#include "menus/main_screen.h"
 #include "app/app_settings.h"
 #include "app/game_state.h"
-#include "menus/main_screen.h"
 #include "tests/support/game_test.h"
 
 using namespace engine;
@@ -11,7 +11,7 @@ using testing_support::GameTest;
 namespace {
 
 class MainScreenTest : public GameTest {
-protected:
+  protected:
     Main_screen* mainScreen() { return dynamic_cast<Main_screen*>(rt().screen()); }
 };
 
@@ -36,7 +36,8 @@ TEST_F(MainScreenTest, IgnoresTouchesForTwoSecondsThenPlayLeadsToRoomSelection) 
     advance(1.9);
     rt().tap(rt().toScreen({154, 560}));  // where play will land
     advance(0.6);
-    EXPECT_EQ(sprite("PlayBtn.png")->getOpacity(), 255) << "a touch before 2 s must not reach the screen";
+    EXPECT_EQ(sprite("PlayBtn.png")->getOpacity(), 255)
+        << "a touch before 2 s must not reach the screen";
     tapSprite("PlayBtn.png");
     EXPECT_EQ(sprite("PlayBtn.png")->getOpacity(), 254);
     EXPECT_EQ(rt().audio().effectCount("particles_sparkle_small 2.mp3"), 1u);
@@ -51,7 +52,7 @@ TEST_F(MainScreenTest, IgnoresTouchesForTwoSecondsThenPlayLeadsToRoomSelection) 
 namespace {
 
 class MainScreenButtonsTest : public GameTest {
-protected:
+  protected:
     Main_screen* mainScreen() { return dynamic_cast<Main_screen*>(rt().screen()); }
     void ready() {
         launch();
@@ -87,7 +88,8 @@ TEST_F(MainScreenButtonsTest, TheSoundButtonSwitchesOnlyTheMusic) {
     EXPECT_EQ(sound, 0);
     EXPECT_TRUE(rt().audio().musicPaused());
     EXPECT_NE(sprite("SoundOffBtn.png"), nullptr);
-    EXPECT_EQ(rt().audio().effectCount("click_btn.mp3"), 1u) << "effects still play with the music off";
+    EXPECT_EQ(rt().audio().effectCount("click_btn.mp3"), 1u)
+        << "effects still play with the music off";
     advance(0.7);
     tapSprite("SoundOffBtn.png");
     EXPECT_EQ(sound, 1);
@@ -111,7 +113,8 @@ TEST_F(MainScreenButtonsTest, PrivacyOpensTheConfiguredPageWithATap) {
     appSettings().privacyPolicyUrl = "https://example.org/privacy";
     ready();
     tapSprite("MS_privacypolicy.png");
-    EXPECT_EQ(rt().services().openedUrls(), std::vector<std::string>{"https://example.org/privacy"});
+    EXPECT_EQ(rt().services().openedUrls(),
+              std::vector<std::string>{"https://example.org/privacy"});
     EXPECT_EQ(rt().audio().effectCount("Tap.mp3"), 1u);
 }
 
@@ -153,7 +156,8 @@ TEST_F(MainScreenButtonsTest, TheExitPopupBlocksTheButtonsAndClosesWithNo) {
     rt().back();
     EXPECT_EQ(sprite("PlayBtn.png")->getOpacity(), 255);
     EXPECT_EQ(sound, 1);
-    EXPECT_EQ(rt().bridge().count("promotionCall"), 0u) << "the back key does nothing while it is open";
+    EXPECT_EQ(rt().bridge().count("promotionCall"), 0u)
+        << "the back key does nothing while it is open";
     tapSprite("Exit_No.png");
     EXPECT_FALSE(mainScreen()->isPopupOpen());
     EXPECT_EQ(sprite("Exit_Popup.png")->getParent()->getPosition(), Vec2(100000, 100000));

@@ -26,7 +26,8 @@ TEST_F(BridgeTest, EachCallbackDoesItsOneThing) {
     native::onAdMobRewardGranted();
     EXPECT_EQ(rt().store().getIntegerForKey("totalHint", 0), 1);
     EXPECT_FALSE(rt().store().getBoolForKey("isRequestedHint", true));
-    EXPECT_EQ(engine::KeyValueStore(options.storePath).getIntegerForKey("totalHint", 0), 1) << "flushed";
+    EXPECT_EQ(engine::KeyValueStore(options.storePath).getIntegerForKey("totalHint", 0), 1)
+        << "flushed";
 
     native::onAdColonyRewardViewed(true);
     EXPECT_EQ(totalHint, 4);
@@ -40,7 +41,8 @@ TEST_F(BridgeTest, EachCallbackDoesItsOneThing) {
     native::onUnityAdsRewardFailed();
     ASSERT_EQ(rt().services().messageBoxes().size(), 1u);
     EXPECT_EQ(rt().services().messageBoxes()[0],
-              std::make_pair(std::string("Video not available, Please try after some time"), std::string("Alert")));
+              std::make_pair(std::string("Video not available, Please try after some time"),
+                             std::string("Alert")));
     native::onChartboostInterstitialPreloaded();
     EXPECT_EQ(rt().bridge().count("showFullScreenChartboost"), 1u);
 
@@ -63,8 +65,10 @@ TEST_F(BridgeTest, CallbacksFromHostThreadsWhileTheGameRunsLoseNothing) {
         host.emplace_back([t] {
             for (int i = 0; i < kEach; ++i) {
                 glintvale_onAdColonyRewardViewed(1);
-                if (i % 50 == 0) glintvale_onExitPopupRequested();
-                if (t == 0) glintvale_onAdMobRewardGranted();
+                if (i % 50 == 0)
+                    glintvale_onExitPopupRequested();
+                if (t == 0)
+                    glintvale_onAdMobRewardGranted();
                 glintvale_onUnityAdsRewardGranted();
                 glintvale_onChartboostInterstitialPreloaded();
             }
@@ -77,7 +81,8 @@ TEST_F(BridgeTest, CallbacksFromHostThreadsWhileTheGameRunsLoseNothing) {
     rt().frame();
     EXPECT_EQ(totalHint, 3 + kThreads * kEach);
     EXPECT_TRUE(isAdReqForReward);
-    EXPECT_EQ(rt().bridge().count("showFullScreenChartboost"), static_cast<std::size_t>(kThreads * kEach));
+    EXPECT_EQ(rt().bridge().count("showFullScreenChartboost"),
+              static_cast<std::size_t>(kThreads * kEach));
     EXPECT_FALSE(shouldShowExitPopup) << "the main screen took the request";
 }
 

@@ -10,7 +10,7 @@ using engine::KeyValueStore;
 namespace {
 
 class KeyValueStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::resetWarnings();
         dir = testing_support::makeTempDir();
@@ -57,7 +57,8 @@ TEST_F(KeyValueStoreTest, ADamagedFileReadsAsDefaultsWithOneWarningAndIsRepaired
         "",                                           // empty (crash before any write, old format)
         "glintvale-settings 1\ni totalHint=12abc\n",  // bad number
         "glintvale-settings 1\nb isRequestedHint=1\ni tot",  // torn write
-        "\x7f" "ELF\x02\x01\x01 binary junk",
+        "\x7f"
+        "ELF\x02\x01\x01 binary junk",
         "glintvale-settings 99\n",
     };
     for (const char* text : damaged) {
@@ -91,7 +92,8 @@ TEST_F(KeyValueStoreTest, AFlushReplacesTheFileWholeAndNeverWritesIntoTheOldOne)
     EXPECT_EQ(KeyValueStore(file).getIntegerForKey("totalHint", 0), 2);
     // No temporary files are left behind.
     int entries = 0;
-    for (auto& e : std::filesystem::directory_iterator(file.parent_path())) entries += e.is_regular_file();
+    for (auto& e : std::filesystem::directory_iterator(file.parent_path()))
+        entries += e.is_regular_file();
     EXPECT_EQ(entries, 1);
 }
 

@@ -31,12 +31,13 @@ bool write(const std::filesystem::path& file, const std::string& what,
     rt.startRecording();
     play(rt);
     if (rt.frameNumber() + 60 > limit) {
-        std::cerr << file << ": " << what << " takes " << rt.frameNumber() << " frames, more than " << limit - 60
-                  << "\n";
+        std::cerr << file << ": " << what << " takes " << rt.frameNumber() << " frames, more than "
+                  << limit - 60 << "\n";
         return false;
     }
     std::ofstream out(file);
-    out << "# " << what << "\n# Written by glintvale-room-scripts from the room players; do not edit.\n";
+    out << "# " << what
+        << "\n# Written by glintvale-room-scripts from the room players; do not edit.\n";
     for (const auto& e : rt.recorded().events) out << platform::formatInputEvent(e) << "\n";
     return static_cast<bool>(out);
 }
@@ -51,21 +52,29 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir);
     bool ok = true;
-    ok &= write(dir / "living_start.txt", "into the living room",
-                [](platform::HeadlessRuntime& rt) { living_test::Player(rt).enterLivingRoom(); }, kStartFrames);
-    ok &= write(dir / "living_midway.txt", "the living room after its first six steps",
-                [](platform::HeadlessRuntime& rt) {
-                    living_test::Player p(rt);
-                    p.enterLivingRoom();
-                    for (int i = 0; i < 6; ++i) p.playStep();
-                }, kMidwayFrames);
-    ok &= write(dir / "bedroom_start.txt", "into the bedroom",
-                [](platform::HeadlessRuntime& rt) { bedroom_test::Player(rt).enterBedroom(); }, kStartFrames);
-    ok &= write(dir / "bedroom_midway.txt", "the bedroom with its clothes put away and its dust cleaned",
-                [](platform::HeadlessRuntime& rt) {
-                    bedroom_test::Player p(rt);
-                    p.enterBedroom();
-                    p.playUntil(3);
-                }, kMidwayFrames);
+    ok &= write(
+        dir / "living_start.txt", "into the living room",
+        [](platform::HeadlessRuntime& rt) { living_test::Player(rt).enterLivingRoom(); },
+        kStartFrames);
+    ok &= write(
+        dir / "living_midway.txt", "the living room after its first six steps",
+        [](platform::HeadlessRuntime& rt) {
+            living_test::Player p(rt);
+            p.enterLivingRoom();
+            for (int i = 0; i < 6; ++i) p.playStep();
+        },
+        kMidwayFrames);
+    ok &= write(
+        dir / "bedroom_start.txt", "into the bedroom",
+        [](platform::HeadlessRuntime& rt) { bedroom_test::Player(rt).enterBedroom(); },
+        kStartFrames);
+    ok &= write(
+        dir / "bedroom_midway.txt", "the bedroom with its clothes put away and its dust cleaned",
+        [](platform::HeadlessRuntime& rt) {
+            bedroom_test::Player p(rt);
+            p.enterBedroom();
+            p.playUntil(3);
+        },
+        kMidwayFrames);
     return ok ? 0 : 1;
 }

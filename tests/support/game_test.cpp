@@ -6,14 +6,18 @@
 
 namespace testing_support {
 
-std::filesystem::path assetDir() { return GLINTVALE_TEST_ASSET_DIR; }
+std::filesystem::path assetDir() {
+    return GLINTVALE_TEST_ASSET_DIR;
+}
 
 std::filesystem::path makeTempDir() {
     std::random_device rd;
     for (;;) {
-        auto dir = std::filesystem::temp_directory_path() / ("glintvale-test-" + std::to_string(rd()));
+        auto dir =
+            std::filesystem::temp_directory_path() / ("glintvale-test-" + std::to_string(rd()));
         std::error_code ec;
-        if (std::filesystem::create_directory(dir, ec)) return dir;
+        if (std::filesystem::create_directory(dir, ec))
+            return dir;
     }
 }
 
@@ -27,9 +31,13 @@ void EngineTest::SetUp() {
     engine::Director::getInstance()->runWithScene(scene);
 }
 
-void EngineTest::TearDown() { runtime.reset(); }
+void EngineTest::TearDown() {
+    runtime.reset();
+}
 
-void EngineTest::step(int frames) { runtime->runFrames(static_cast<std::uint64_t>(frames)); }
+void EngineTest::step(int frames) {
+    runtime->runFrames(static_cast<std::uint64_t>(frames));
+}
 
 void GameTest::SetUp() {
     resetGameState();
@@ -52,7 +60,9 @@ void GameTest::launch() {
     runtime->launch(*app);
 }
 
-engine::Sprite* GameTest::sprite(const std::string& file) const { return runtime->findSprite(file); }
+engine::Sprite* GameTest::sprite(const std::string& file) const {
+    return runtime->findSprite(file);
+}
 
 void GameTest::tapSprite(const std::string& file) {
     engine::Sprite* s = sprite(file);
@@ -60,7 +70,9 @@ void GameTest::tapSprite(const std::string& file) {
     runtime->tap(s);
 }
 
-void GameTest::tapLayerPoint(engine::Vec2 p) { runtime->tap(runtime->toScreen(p)); }
+void GameTest::tapLayerPoint(engine::Vec2 p) {
+    runtime->tap(runtime->toScreen(p));
+}
 
 void GameTest::dragLayer(engine::Vec2 from, engine::Vec2 to, int moves) {
     runtime->drag(runtime->toScreen(from), runtime->toScreen(to), moves);

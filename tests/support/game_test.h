@@ -22,7 +22,7 @@ namespace testing_support {
 
 // A fresh engine with no game: for engine-level tests.
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // One frame of 1/60 s.
@@ -33,7 +33,7 @@ protected:
 
 // The whole game, launched the way the host launches it.
 class GameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
