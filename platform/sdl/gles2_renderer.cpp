@@ -214,7 +214,7 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
         place(*e);
     } else if (w > e->slot.w || h > e->slot.h) {
         // A label grew past its slot: give it a new one.
-        layout_.remove(e->slot);
+        freeSlot(*e);
         place(*e);
     } else {
         e->slot.w = w;

@@ -175,6 +175,29 @@ TEST_F(GlRenderer, ChangedPixelsAreUploadedAgain) {
     expectNear(at(target->readPixels(), 32, 32), {0, 255, 0}, "shorter text");
 }
 
+TEST_F(GlRenderer, ALabelWiderThanAPageMovesBetweenPagesOfItsOwn) {
+    makeRenderer(64);
+    Texture& label = keep(solid(4, 4, {255, 0, 0}, "label"));
+    const struct {
+        int w;
+        Rgb colour;
+    } steps[] = {{100, {0, 255, 0}}, {120, {0, 0, 255}}, {8, {255, 255, 0}}};
+    for (const auto& step : steps) {
+        std::vector<std::uint8_t> px;
+        for (int i = 0; i < step.w * 6; ++i) {
+            px.insert(px.end(), {static_cast<std::uint8_t>(step.colour[0]),
+                                 static_cast<std::uint8_t>(step.colour[1]),
+                                 static_cast<std::uint8_t>(step.colour[2]), 255});
+        }
+        label.replacePixels(step.w, 6, std::move(px));
+        begin();
+        draw(label, rect(0, 0, 64, 64));
+        renderer->endFrame();
+        expectNear(at(target->readPixels(), 32, 32), step.colour, "label colour");
+        EXPECT_EQ(renderer->lastFrame().pages, 1) << "width " << step.w;
+    }
+}
+
 TEST_F(GlRenderer, AScreenChangeGivesTheNewScreenAPageOfItsOwn) {
     // Pages of 64: four 20 × 20 images (24 with their border) fit a page.
     makeRenderer(64);
