@@ -22,6 +22,8 @@
 #include "engine/scene/sprite.h"
 #include "engine/services/audio.h"
 #include "engine/services/key_value_store.h"
+#include "platform/headless/headless_runtime.h"
+#include "platform/input_script.h"
 #include "platform/sdl/desktop_session.h"
 #include "tests/support/game_test.h"
 
@@ -174,6 +176,37 @@ TEST_F(DesktopSessionTest, ARecordedSessionReplaysToTheSameState) {
     }
     EXPECT_EQ(session->frame(), total);
     EXPECT_EQ(screenName(), "Level_screen");
+    EXPECT_EQ(describeScene(), recorded);
+}
+
+TEST_F(DesktopSessionTest, ADesktopRecordingReplaysHeadlessToTheSameState) {
+    // A bug report is a recording: it must play the same on the headless
+    // runtime, whose view is 768 × 1024 rather than the window's size.
+    const fs::path script = dir / "session.txt";
+    options.recordPath = script;
+    start();
+    frames(150);
+    click("PlayBtn.png");
+    frames(150);
+    ASSERT_EQ(screenName(), "Level_screen");
+    const std::uint64_t total = session->frame();
+    const std::string recorded = describeScene();
+    session.reset();
+    app.reset();
+    Director::destroyInstance();
+    resetGameState();
+
+    std::string error;
+    const auto events = platform::loadInputScript(script.string(), error);
+    ASSERT_TRUE(events) << error;
+    platform::HeadlessOptions headless;
+    headless.assetDir = testing_support::assetDir();
+    platform::HeadlessRuntime runtime(headless);
+    GameApplication game;
+    runtime.launch(game);
+    runtime.play(*events);
+    runtime.runFrames(total);
+    EXPECT_EQ(runtime.screenName(), "Level_screen");
     EXPECT_EQ(describeScene(), recorded);
 }
 
