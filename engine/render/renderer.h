@@ -31,6 +31,8 @@ struct Quad {
 };
 
 inline std::uint32_t packPremultiplied(Color3B c, std::uint8_t opacity) {
+    if (opacity == 255 && c == Color3B::white())
+        return 0xFFFFFFFFu;  // the common case
     const auto mul = [opacity](std::uint8_t ch) {
         return static_cast<std::uint32_t>((ch * opacity + 127) / 255);
     };

@@ -83,10 +83,20 @@ AffineTransform Node::getNodeToParentTransform() const {
     Vec2 pos = position_;
     if (ignoreAnchorForPosition_)
         pos = pos + anchorPts;
-    // Positive rotation turns clockwise on screen.
-    const double rad = -static_cast<double>(rotation_) * 3.14159265358979323846 / 180.0;
-    const auto c = static_cast<float>(std::cos(rad));
-    const auto s = static_cast<float>(std::sin(rad));
+    // Positive rotation turns clockwise on screen. Most nodes move without
+    // turning, so the sine and cosine are kept until the angle changes.
+    if (rotation_ != trigRotation_) {
+        trigRotation_ = rotation_;
+        if (rotation_ == 0) {
+            cos_ = 1;
+            sin_ = 0;
+        } else {
+            const float rad = -rotation_ * (3.14159265358979f / 180.0f);
+            cos_ = std::cos(rad);
+            sin_ = std::sin(rad);
+        }
+    }
+    const float c = cos_, s = sin_;
     AffineTransform t;
     t.a = c * scaleX_;
     t.b = s * scaleX_;
@@ -286,9 +296,11 @@ void Node::cleanup() {
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::uint8_t inherited) {
     if (!visible_)
         return;
-    sortChildren();
+    if (!childrenSorted_)
+        sortChildren();
     const AffineTransform world = parentToWorld * getNodeToParentTransform();
-    const auto shown = static_cast<std::uint8_t>((opacity_ * inherited + 127) / 255);
+    const auto shown =
+        inherited == 255 ? opacity_ : static_cast<std::uint8_t>((opacity_ * inherited + 127) / 255);
     const std::uint8_t toChildren = cascadeOpacity_ ? shown : 255;
     std::size_t i = 0;
     for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {

@@ -171,6 +171,7 @@ class Node : public Ref {
 
     mutable AffineTransform transform_;
     mutable bool transformDirty_ = true;
+    mutable float trigRotation_ = 0, cos_ = 1, sin_ = 0;
 
     // Actions are owned here; the ActionManager only steps them.
     std::vector<RefPtr<Action>> actions_;
