@@ -78,53 +78,53 @@ void HintHelper::hideSprite(Sprite* sprite, float delay) {
                                         })}));
 }
 
+// Every Show starts the same way: a busy sprite is reset first, then it is
+// turned, and one sequence runs on it — wait, place, show, the repeated
+// cycle, hide.
+void HintHelper::runHint(Sprite* sprite, float delay, float rotation, Vec2 start,
+                         FiniteTimeAction* cycle, int repeatCount) {
+    if (sprite->getNumberOfRunningActions() > 0)
+        resetSprite(sprite);
+    sprite->setRotation(rotation);
+    sprite->runAction(
+        Sequence::create({DelayTime::create(delay), Place::create(start), Show::create(),
+                          Repeat::create(cycle, repeats(repeatCount)), Hide::create()}));
+}
+
+// A horizontal squeeze and back, then a rest.
+namespace {
+FiniteTimeAction* pulse(float squeeze, float seconds) {
+    return Sequence::create({EaseSineOut::create(ScaleTo::create(seconds, squeeze, 1.0f)),
+                             EaseSineOut::create(ScaleTo::create(seconds, 1.0f, 1.0f)),
+                             DelayTime::create(0.1f)});
+}
+}  // namespace
+
 void HintHelper::ShowHand(float delay, float rotation, int repeatCount, Vec2 point, int index) {
-    if (!inPool(index))
-        return;
-    Sprite* hand = hands[index];
-    if (hand->getNumberOfRunningActions() > 0)
-        resetSprite(hand);
-    hand->setRotation(rotation);
-    auto* pulse = Sequence::create({EaseSineOut::create(ScaleTo::create(0.15f, 0.98f, 1.0f)),
-                                    EaseSineOut::create(ScaleTo::create(0.15f, 1.0f, 1.0f)),
-                                    DelayTime::create(0.1f)});
-    hand->runAction(
-        Sequence::create({DelayTime::create(delay), Place::create(point), Show::create(),
-                          Repeat::create(pulse, repeats(repeatCount)), Hide::create()}));
+    if (inPool(index))
+        runHint(hands[index], delay, rotation, point, pulse(0.98f, 0.15f), repeatCount);
 }
 
 void HintHelper::ShowHandOneDirectional(float delay, float rotation, int repeatCount,
                                         float duration, Vec2 from, Vec2 to, int index) {
     if (!inPool(index))
         return;
-    Sprite* hand = hands[index];
-    if (hand->getNumberOfRunningActions() > 0)
-        resetSprite(hand);
-    hand->setRotation(rotation);
     const float half = duration * 0.5f;
     auto* stroke = Sequence::create(
         {EaseSineOut::create(MoveTo::create(half, to)), DelayTime::create(0.1f), Hide::create(),
          EaseSineOut::create(MoveTo::create(0.1f, from)), Show::create()});
-    hand->runAction(
-        Sequence::create({DelayTime::create(delay), Place::create(from), Show::create(),
-                          Repeat::create(stroke, repeats(repeatCount)), Hide::create()}));
+    runHint(hands[index], delay, rotation, from, stroke, repeatCount);
 }
 
 void HintHelper::ShowHandTwoDirectional(float delay, float rotation, int repeatCount,
                                         float duration, Vec2 from, Vec2 to, int index) {
     if (!inPool(index))
         return;
-    Sprite* hand = hands[index];
-    if (hand->getNumberOfRunningActions() > 0)
-        resetSprite(hand);
-    hand->setRotation(rotation);
     const float half = duration * 0.5f;
     auto* stroke =
         Sequence::create({EaseSineOut::create(MoveTo::create(half, to)), DelayTime::create(0.1f),
                           EaseSineOut::create(MoveTo::create(half, from))});
-    hand->runAction(
-        Sequence::create({DelayTime::create(delay), Place::create(from), Show::create(),
-                          Repeat::create(stroke, repeats(repeatCount)), Hide::create()}));
+    runHint(hands[index], delay, rotation, from, stroke, repeatCount);
 }
 
 void HintHelper::HideHand(float delay, int index) {
@@ -138,18 +138,8 @@ void HintHelper::ResetHand(int index) {
 }
 
 void HintHelper::ShowArrow(float delay, float rotation, int repeatCount, Vec2 point, int index) {
-    if (!inPool(index))
-        return;
-    Sprite* arrow = arrows[index];
-    if (arrow->getNumberOfRunningActions() > 0)
-        resetSprite(arrow);
-    arrow->setRotation(rotation);
-    auto* pulse = Sequence::create({EaseSineOut::create(ScaleTo::create(0.1f, 0.9f, 1.0f)),
-                                    EaseSineOut::create(ScaleTo::create(0.1f, 1.0f, 1.0f)),
-                                    DelayTime::create(0.1f)});
-    arrow->runAction(
-        Sequence::create({DelayTime::create(delay), Place::create(point), Show::create(),
-                          Repeat::create(pulse, repeats(repeatCount)), Hide::create()}));
+    if (inPool(index))
+        runHint(arrows[index], delay, rotation, point, pulse(0.9f, 0.1f), repeatCount);
 }
 
 void HintHelper::HideArrow(float delay, int index) {

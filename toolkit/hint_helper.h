@@ -4,6 +4,7 @@
 // arrows addressed by index; an index outside 0..19 is ignored.
 #pragma once
 
+#include "engine/actions/action.h"
 #include "engine/scene/sprite.h"
 #include "toolkit/screen_frame.h"
 
@@ -49,6 +50,8 @@ class HintHelper : public toolkit::ScreenFrame {
     // Stops, hides and straightens a sprite (the reset every Show starts with
     // when the sprite is busy).
     static void resetSprite(engine::Sprite* sprite);
+    static void runHint(engine::Sprite* sprite, float delay, float rotation, engine::Vec2 start,
+                        engine::FiniteTimeAction* cycle, int repeatCount);
     static void hideSprite(engine::Sprite* sprite, float delay);
 
     engine::Sprite* hands[kPoolSize] = {};
