@@ -6,8 +6,13 @@ set(args --offscreen --screenshot "${OUTPUT}" --after "${AFTER}" --data-dir "${O
 if(REPLAY)
   list(APPEND args --replay "${REPLAY}")
 endif()
+# Image tests check pixels. In sanitizer builds the leak check at exit is
+# off for this run: LeakSanitizer's stop-the-world sometimes crashes while
+# the software rasteriser's threads wind down, which says nothing about the
+# picture. Leaks of the same game code are checked by every in-process test.
 execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env SDL_AUDIODRIVER=dummy "${GAME}" ${args}
+  COMMAND "${CMAKE_COMMAND}" -E env SDL_AUDIODRIVER=dummy
+          "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" "${GAME}" ${args}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 file(REMOVE_RECURSE "${OUTPUT}.data")
 message("${out}${err}")
