@@ -159,24 +159,25 @@ class Node : public Ref {
     void detachChild(std::size_t index, bool cleanup);
     void markTransformDirty() { transformDirty_ = true; }
 
-    Node* parent_ = nullptr;
-    std::vector<RefPtr<Node>> children_;
+    // Laid out by use: what every frame reads for every node comes first,
+    // so a big scene walks a few cache lines per node, not the whole object.
+    mutable AffineTransform transform_;
+    mutable float trigRotation_ = 0, cos_ = 1, sin_ = 0;
+    mutable bool transformDirty_ = true;
     bool childrenSorted_ = true;
-    int localZOrder_ = 0;
-    std::uint64_t orderOfArrival_ = 0;
-    int tag_ = -1;
-    std::string name_;
     bool running_ = false;
     bool hasUpdate_ = false;
-
-    mutable AffineTransform transform_;
-    mutable bool transformDirty_ = true;
-    mutable float trigRotation_ = 0, cos_ = 1, sin_ = 0;
+    int localZOrder_ = 0;
+    std::vector<RefPtr<Node>> children_;
+    Node* parent_ = nullptr;
 
     // Actions are owned here; the ActionManager only steps them.
     std::vector<RefPtr<Action>> actions_;
-    bool steppingActions_ = false;
     std::ptrdiff_t actionSlot_ = -1;
+    bool steppingActions_ = false;
+    int tag_ = -1;
+    std::uint64_t orderOfArrival_ = 0;
+    std::string name_;
 };
 
 }  // namespace engine
