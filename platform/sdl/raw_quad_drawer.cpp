@@ -2,50 +2,15 @@
 
 #include <GLES2/gl2.h>
 
+#include "platform/sdl/quad_program.h"
+
 #include <cstdint>
-#include <cstring>
 
 namespace platform::sdl {
-namespace {
-
-const char* const kVs = R"(
-attribute vec2 a_position;
-attribute vec2 a_uv;
-attribute vec4 a_color;
-uniform vec4 u_projection;
-varying vec2 v_uv;
-varying vec4 v_color;
-void main() {
-    v_uv = a_uv;
-    v_color = a_color;
-    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
-}
-)";
-const char* const kFs = R"(
-precision mediump float;
-uniform sampler2D u_texture;
-varying vec2 v_uv;
-varying vec4 v_color;
-void main() { gl_FragColor = texture2D(u_texture, v_uv) * v_color; }
-)";
-
-GLuint shader(GLenum type, const char* src) {
-    const GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    return s;
-}
-
-}  // namespace
 
 RawQuadDrawer::RawQuadDrawer(const engine::Texture& t) {
-    program_ = glCreateProgram();
-    const GLuint vs = shader(GL_VERTEX_SHADER, kVs), fs = shader(GL_FRAGMENT_SHADER, kFs);
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    // The renderer's own program, so the floor draws exactly the same pixels.
+    program_ = linkQuadProgram();
     pos_ = glGetAttribLocation(program_, "a_position");
     uv_ = glGetAttribLocation(program_, "a_uv");
     color_ = glGetAttribLocation(program_, "a_color");
@@ -60,8 +25,7 @@ RawQuadDrawer::RawQuadDrawer(const engine::Texture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.getPixelsWide(), t.getPixelsHigh(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, t.getPixels().data());
-    const auto* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    uintIndices_ = ext && std::strstr(ext, "GL_OES_element_index_uint");
+    uintIndices_ = hasGLExtension("GL_OES_element_index_uint");
 }
 
 RawQuadDrawer::~RawQuadDrawer() {

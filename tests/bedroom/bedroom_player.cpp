@@ -39,10 +39,6 @@ int nearest(Get get, int n, Vec2 p) {
 }
 }  // namespace
 
-Vec2 centreOf(const Node* node) {
-    return centreOfRect(node->getBoundingBox());
-}
-
 bool onScreen(const Node* node) {
     return node->getBoundingBox().intersectsRect(kVisible);
 }
@@ -59,46 +55,6 @@ Vec2 reachableCentre(const Node* node) {
 
 BedRoomCleaning* Player::room() const {
     return dynamic_cast<BedRoomCleaning*>(rt_.screen());
-}
-
-static void checkReachable(Vec2 p) {
-    if (!kVisible.containsPoint(p))
-        ADD_FAILURE() << "a finger cannot touch (" << p.x << ", " << p.y << "): off the screen";
-}
-
-void Player::down(Vec2 p) {
-    checkReachable(p);
-    rt_.touchDown(rt_.toScreen(p));
-    rt_.frame();
-}
-void Player::move(Vec2 p) {
-    checkReachable(p);
-    rt_.touchMove(rt_.toScreen(p));
-    rt_.frame();
-}
-void Player::up(Vec2 p) {
-    checkReachable(p);
-    rt_.touchUp(rt_.toScreen(p));
-    rt_.frame();
-}
-void Player::tap(Vec2 p) {
-    down(p);
-    up(p);
-}
-void Player::tapNode(const Node* node) {
-    tap(centreOf(node));
-}
-
-void Player::dragTo(Vec2 from, Vec2 to, int moves) {
-    down(from);
-    slide(from, to, moves);
-}
-
-void Player::slide(Vec2 from, Vec2 to, int moves) {
-    for (int i = 1; i <= moves; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(moves);
-        move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-    }
 }
 
 std::optional<Hint> Player::readHint() {

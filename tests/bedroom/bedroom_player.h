@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "platform/headless/headless_runtime.h"
 #include "rooms/living/bedroom_cleaning.h"
+#include "tests/support/room_finger.h"
 
 namespace bedroom_test {
 
@@ -22,30 +23,18 @@ struct Hint {
     float rotation = 0;
 };
 
-engine::Vec2 centreOf(const engine::Node* node);
+using testing_support::centreOf;
 bool onScreen(const engine::Node* node);
 // The middle of the part of a node's hit box that a finger can reach.
 engine::Vec2 reachableCentre(const engine::Node* node);
 
-class Player {
+class Player : public testing_support::RoomFinger {
   public:
-    explicit Player(platform::HeadlessRuntime& rt) : rt_(rt) {}
+    // Every touch must be one a finger can make on the glass.
+    explicit Player(platform::HeadlessRuntime& rt) : RoomFinger(rt, /*onGlassOnly=*/true) {}
 
     // The running bedroom, or null on another screen.
     BedRoomCleaning* room() const;
-
-    // Touches in the room layer's own coordinates, one frame after each. A
-    // point a finger cannot reach (off the glass) fails the test.
-    void down(engine::Vec2 p);
-    void move(engine::Vec2 p);
-    void up(engine::Vec2 p);
-    void tap(engine::Vec2 p);
-    void tapNode(const engine::Node* node);
-    // Down on `from`, a straight drag to `to` in `moves` moves; no release.
-    void dragTo(engine::Vec2 from, engine::Vec2 to, int moves);
-    // Continues a drag that is under way from `from` to `to`.
-    void slide(engine::Vec2 from, engine::Vec2 to, int moves);
-    void wait(double seconds) { rt_.advance(seconds); }
 
     // Watches the hint hand through one whole slide (at most ~2.5 s): null
     // if no hand is shown.
@@ -71,8 +60,6 @@ class Player {
     // Rubs around the finger position until `dirt` is clean (or `limit`
     // moves); returns the number of moves.
     int rubUntilClean(engine::Vec2 grip, const engine::Sprite* dirt, int limit);
-
-    platform::HeadlessRuntime& rt_;
 };
 
 }  // namespace bedroom_test

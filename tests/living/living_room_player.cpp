@@ -7,41 +7,8 @@ using namespace engine;
 
 namespace living_test {
 
-Vec2 centreOf(const Node* node) {
-    const Rect box = node->getBoundingBox();
-    return {box.getMidX(), box.getMidY()};
-}
-
 RoomCleaning* Player::room() const {
     return dynamic_cast<RoomCleaning*>(rt_.screen());
-}
-
-void Player::down(Vec2 p) {
-    rt_.touchDown(rt_.toScreen(p));
-    rt_.frame();
-}
-void Player::move(Vec2 p) {
-    rt_.touchMove(rt_.toScreen(p));
-    rt_.frame();
-}
-void Player::up(Vec2 p) {
-    rt_.touchUp(rt_.toScreen(p));
-    rt_.frame();
-}
-void Player::tap(Vec2 p) {
-    down(p);
-    up(p);
-}
-void Player::tapNode(const Node* node) {
-    tap(centreOf(node));
-}
-
-void Player::dragTo(Vec2 from, Vec2 to, int moves) {
-    down(from);
-    for (int i = 1; i <= moves; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(moves);
-        move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-    }
 }
 
 void Player::scrub(Vec2 at, int moves) {

@@ -9,29 +9,20 @@
 #include "engine/engine.h"
 #include "platform/headless/headless_runtime.h"
 #include "rooms/living/room_cleaning.h"
+#include "tests/support/room_finger.h"
 
 namespace living_test {
 
-class Player {
+class Player : public testing_support::RoomFinger {
   public:
-    explicit Player(platform::HeadlessRuntime& rt) : rt_(rt) {}
+    explicit Player(platform::HeadlessRuntime& rt) : RoomFinger(rt) {}
 
     // The running living room, or null on another screen.
     RoomCleaning* room() const;
 
-    // Touches in the room layer's own coordinates, one frame after each.
-    void down(engine::Vec2 p);
-    void move(engine::Vec2 p);
-    void up(engine::Vec2 p);
-    void tap(engine::Vec2 p);
-    // A tap on the middle of a node's hit box.
-    void tapNode(const engine::Node* node);
-    // Down on `from`, a straight drag to `to` in `moves` moves; no release.
-    void dragTo(engine::Vec2 from, engine::Vec2 to, int moves);
     // Rubs back and forth around `at`: `moves` moves alternating 6 units
     // left and right of it.
     void scrub(engine::Vec2 at, int moves);
-    void wait(double seconds) { rt_.advance(seconds); }
 
     // Where the finger must be for a tool's working area to cover `dirt`.
     static engine::Vec2 dirtMoverGrip(const RoomCleaning* room, engine::Vec2 patchCentre);
@@ -43,11 +34,8 @@ class Player {
     std::string playStep();
     // From whatever screen is running: back to a fresh living room.
     void enterLivingRoom();
-
-  private:
-    platform::HeadlessRuntime& rt_;
 };
 
-engine::Vec2 centreOf(const engine::Node* node);
+using testing_support::centreOf;
 
 }  // namespace living_test
