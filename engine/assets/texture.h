@@ -28,9 +28,8 @@ class Texture : public Ref {
         return {static_cast<float>(width_), static_cast<float>(height_)};
     }
     const std::string& getName() const { return name_; }
-    // Empty once a renderer has taken them (or when pixels are not kept).
+    // Empty when the cache keeps no pixels (no renderer needs them).
     const std::vector<std::uint8_t>& getPixels() const { return pixels_; }
-    void dropPixels() { std::vector<std::uint8_t>().swap(pixels_); }
     // Bumped when the pixels change (labels re-render into their texture).
     std::uint32_t getRevision() const { return revision_; }
     void replacePixels(int width, int height, std::vector<std::uint8_t> rgba);

@@ -248,14 +248,11 @@ bool Node::isScheduled(const std::string& key) const {
 }
 void Node::unscheduleAllCallbacks() {
     Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
-    hasUpdate_ = false;
 }
 void Node::scheduleUpdate() {
-    hasUpdate_ = true;
     Director::getInstance()->getScheduler()->scheduleUpdate(this, [this](float dt) { update(dt); });
 }
 void Node::unscheduleUpdate() {
-    hasUpdate_ = false;
     Director::getInstance()->getScheduler()->unscheduleUpdate(this);
 }
 void Node::update(float) {}

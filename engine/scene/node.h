@@ -166,7 +166,6 @@ class Node : public Ref {
     mutable bool transformDirty_ = true;
     bool childrenSorted_ = true;
     bool running_ = false;
-    bool hasUpdate_ = false;
     int localZOrder_ = 0;
     std::vector<RefPtr<Node>> children_;
     Node* parent_ = nullptr;

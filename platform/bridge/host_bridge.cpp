@@ -28,14 +28,6 @@ std::vector<std::string> RecordingHostBridge::calls() const {
     return calls_;
 }
 
-std::vector<std::string> RecordingHostBridge::callsExcept(const std::string& ignored) const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    std::copy_if(calls_.begin(), calls_.end(), std::back_inserter(out),
-                 [&](const std::string& c) { return c != ignored; });
-    return out;
-}
-
 std::size_t RecordingHostBridge::count(const std::string& call) const {
     std::lock_guard lock(mutex_);
     return static_cast<std::size_t>(std::count(calls_.begin(), calls_.end(), call));

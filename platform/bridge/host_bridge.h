@@ -40,8 +40,6 @@ class RecordingHostBridge : public HostBridge {
     void promotionCall() override { record("promotionCall"); }
 
     std::vector<std::string> calls() const;
-    // Calls other than the per-frame "hideBoxAd" noise of room selection.
-    std::vector<std::string> callsExcept(const std::string& ignored) const;
     std::size_t count(const std::string& call) const;
     void clear();
 

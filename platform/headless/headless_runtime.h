@@ -70,7 +70,6 @@ class HeadlessRuntime {
     // Queues a script to play from the current frame count (frame 0 = the
     // first frame after launch).
     void play(const InputScript& script);
-    bool scriptDone() const { return nextEvent_ >= script_.events.size(); }
     // From now on, every touch and back key given to this runtime is also
     // written down, at the frame it belongs to, as a replayable script.
     void startRecording() { recording_ = true; }
