@@ -1,7 +1,9 @@
 #include "engine/assets/plist.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
@@ -35,6 +37,71 @@ const PlistDict* PlistValue::asDict() const {
 }
 
 namespace {
+
+// rapidxml descends one C++ call per element level before we see a single
+// node, so a file nested 100,000 deep would overflow the stack inside the
+// parser. This scan follows the same lexical rules (comments, processing
+// instructions, CDATA, declarations, quoted attribute values) to measure the
+// element nesting first. It errs on the deep side only.
+constexpr int kMaxXmlDepth = 64;
+
+bool skipPast(std::string_view s, std::size_t& i, std::string_view end) {
+    const std::size_t at = s.find(end, i);
+    if (at == std::string_view::npos)
+        return false;
+    i = at + end.size();
+    return true;
+}
+
+bool nestingWithin(std::string_view s, int limit) {
+    int depth = 0;
+    std::size_t i = 0;
+    while ((i = s.find('<', i)) != std::string_view::npos) {
+        const std::string_view rest = s.substr(i);
+        if (rest.starts_with("<!--")) {
+            if (!skipPast(s, i, "-->"))
+                return true;  // unterminated: the parser refuses it
+        } else if (rest.starts_with("<![CDATA[")) {
+            if (!skipPast(s, i, "]]>"))
+                return true;
+        } else if (rest.starts_with("<?")) {
+            if (!skipPast(s, i, "?>"))
+                return true;
+        } else if (rest.starts_with("<!")) {
+            int brackets = 0;  // a DOCTYPE may hold [ ... ] with '>' inside
+            for (++i; i < s.size() && (s[i] != '>' || brackets > 0); ++i) {
+                if (s[i] == '[')
+                    ++brackets;
+                else if (s[i] == ']')
+                    --brackets;
+            }
+            ++i;
+        } else if (rest.starts_with("</")) {
+            depth = std::max(0, depth - 1);
+            if (!skipPast(s, i, ">"))
+                return true;
+        } else {
+            if (++depth > limit)
+                return false;
+            char quote = 0;
+            for (++i; i < s.size(); ++i) {
+                const char c = s[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    if (s[i - 1] == '/')
+                        depth = std::max(0, depth - 1);
+                    break;
+                }
+            }
+            ++i;
+        }
+    }
+    return true;
+}
 
 using XmlNode = rapidxml::xml_node<char>;
 
@@ -116,6 +183,10 @@ bool parseValue(const XmlNode* n, PlistValue& out, std::string& error, int depth
 }  // namespace
 
 std::optional<PlistValue> parsePlist(std::string content, std::string& error) {
+    if (!nestingWithin(content, kMaxXmlDepth)) {
+        error = "nesting too deep (more than " + std::to_string(kMaxXmlDepth) + " levels)";
+        return std::nullopt;
+    }
     content.push_back('\0');
     rapidxml::xml_document<char> doc;
     try {

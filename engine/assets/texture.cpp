@@ -1,5 +1,7 @@
 #include "engine/assets/texture.h"
 
+#include <limits>
+
 #include "engine/assets/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
@@ -8,6 +10,10 @@
 #include "engine/assets/stb.h"
 
 namespace engine {
+namespace {
+// As STBI_MAX_DIMENSIONS in the one file that builds the decoder.
+constexpr int kMaxImageSide = 4096;
+}  // namespace
 
 Texture* Texture::createFromPixels(int width, int height, std::vector<std::uint8_t> rgba,
                                    std::string debugName) {
@@ -50,11 +56,20 @@ void TextureCache::forget(Texture* texture) {
 bool decodeImage(const std::vector<std::uint8_t>& bytes, int& width, int& height,
                  std::vector<std::uint8_t>& rgba, std::string& error) {
     int channels = 0;
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        error = "file too large";
+        return false;
+    }
     unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
                                                 &width, &height, &channels, 4);
     if (!data) {
         const char* reason = stbi_failure_reason();
         error = reason ? reason : "unknown image format";
+        return false;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
+        stbi_image_free(data);
+        error = "bad image size " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;

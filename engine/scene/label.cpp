@@ -5,18 +5,17 @@
 #include <map>
 
 #include "engine/assets/file_utils.h"
-#include "engine/assets/stb.h"
+#include "engine/assets/font_face.h"
 #include "engine/base/log.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
 
-struct FontFace {
-    std::vector<std::uint8_t> data;
-    stbtt_fontinfo info{};
-};
-
 namespace {
+
+// A label's bitmap and one glyph's are kept to a sane size whatever the
+// font's metrics claim; the popup message is about 650 × 300.
+constexpr int kMaxBitmapSide = 4096;
 
 std::shared_ptr<FontFace> loadFont(const std::string& file) {
     // Fonts are few and small; keep each loaded once for the process.
@@ -29,11 +28,10 @@ std::shared_ptr<FontFace> loadFont(const std::string& file) {
         warnOnce("font:" + file, "font not found: \"" + file + "\"");
         return nullptr;
     }
-    auto face = std::make_shared<FontFace>();
-    face->data = std::move(*bytes);
-    const int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
-        warnOnce("font:" + file, "font \"" + file + "\" cannot be read");
+    std::string error;
+    auto face = FontFace::fromBytes(std::move(*bytes), error);
+    if (!face) {
+        warnOnce("font:" + file, "font \"" + file + "\" cannot be read: " + error);
         return nullptr;
     }
     cache[key] = face;
@@ -65,17 +63,23 @@ std::vector<int> codepoints(const std::string& s) {
     return out;
 }
 
+// How far the pen moves after code point i (its advance and the kerning
+// to the next one).
+float advance(const FontFace& f, float scale, const std::vector<int>& cps, std::size_t i) {
+    const int glyph = f.glyphFor(cps[i]);
+    int adv = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&f.info(), glyph, &adv, &lsb);
+    float x = static_cast<float>(adv) * scale;
+    if (i + 1 < cps.size())
+        x += static_cast<float>(stbtt_GetGlyphKernAdvance(&f.info(), glyph, f.glyphFor(cps[i + 1]))) *
+             scale;
+    return x;
+}
+
 float textWidth(const FontFace& f, float scale, const std::string& text) {
     float w = 0;
     const auto cps = codepoints(text);
-    for (std::size_t i = 0; i < cps.size(); ++i) {
-        int advance = 0, lsb = 0;
-        stbtt_GetCodepointHMetrics(&f.info, cps[i], &advance, &lsb);
-        w += static_cast<float>(advance) * scale;
-        if (i + 1 < cps.size())
-            w += static_cast<float>(stbtt_GetCodepointKernAdvance(&f.info, cps[i], cps[i + 1])) *
-                 scale;
-    }
+    for (std::size_t i = 0; i < cps.size(); ++i) w += advance(f, scale, cps, i);
     return w;
 }
 
@@ -117,7 +121,7 @@ void Label::layout() {
         setContentSize(dimensions_);
         return;
     }
-    const float scale = stbtt_ScaleForPixelHeight(&font_->info, fontSize_);
+    const float scale = stbtt_ScaleForPixelHeight(&font_->info(), fontSize_);
     const float maxWidth = dimensions_.width;
     // Greedy word wrap; a word longer than the box gets a line of its own.
     std::size_t start = 0;
@@ -153,7 +157,7 @@ void Label::layout() {
         widest = std::max(widest, lineWidths_.back());
     }
     int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&font_->info, &ascent, &descent, &gap);
+    stbtt_GetFontVMetrics(&font_->info(), &ascent, &descent, &gap);
     const float lineHeight = static_cast<float>(ascent - descent + gap) * scale;
     const Size natural{std::ceil(widest),
                        std::ceil(lineHeight * static_cast<float>(lines_.size()))};
@@ -164,12 +168,14 @@ void Label::rasterize() {
     bitmapDirty_ = false;
     if (!font_)
         return;
-    const int w = std::max(1, static_cast<int>(std::ceil(contentSize_.width)));
-    const int h = std::max(1, static_cast<int>(std::ceil(contentSize_.height)));
+    const auto side = [](float v) {
+        return static_cast<int>(std::clamp(std::ceil(v), 1.0f, static_cast<float>(kMaxBitmapSide)));
+    };
+    const int w = side(contentSize_.width), h = side(contentSize_.height);
     std::vector<std::uint8_t> alpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-    const float scale = stbtt_ScaleForPixelHeight(&font_->info, fontSize_);
+    const float scale = stbtt_ScaleForPixelHeight(&font_->info(), fontSize_);
     int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&font_->info, &ascent, &descent, &gap);
+    stbtt_GetFontVMetrics(&font_->info(), &ascent, &descent, &gap);
     const float lineHeight = static_cast<float>(ascent - descent + gap) * scale;
     const float textHeight = lineHeight * static_cast<float>(lines_.size());
     float top = 0;  // from the bitmap's top row
@@ -188,15 +194,17 @@ void Label::rasterize() {
             top + static_cast<float>(li) * lineHeight + static_cast<float>(ascent) * scale;
         const auto cps = codepoints(lines_[li]);
         for (std::size_t i = 0; i < cps.size(); ++i) {
+            const int index = font_->glyphFor(cps[i]);
             int x0, y0, x1, y1;
-            stbtt_GetCodepointBitmapBox(&font_->info, cps[i], scale, scale, &x0, &y0, &x1, &y1);
-            const int gx = static_cast<int>(std::lround(x)) + x0;
-            const int gy = static_cast<int>(std::lround(baseline)) + y0;
+            stbtt_GetGlyphBitmapBox(&font_->info(), index, scale, scale, &x0, &y0, &x1, &y1);
+            const int gx = static_cast<int>(std::lround(std::clamp(x, -1e6f, 1e6f))) + x0;
+            const int gy = static_cast<int>(std::lround(std::clamp(baseline, -1e6f, 1e6f))) + y0;
             const int gw = x1 - x0, gh = y1 - y0;
-            if (gw > 0 && gh > 0) {
-                std::vector<std::uint8_t> glyph(static_cast<std::size_t>(gw * gh));
-                stbtt_MakeCodepointBitmap(&font_->info, glyph.data(), gw, gh, gw, scale, scale,
-                                          cps[i]);
+            if (gw > 0 && gh > 0 && gw <= kMaxBitmapSide && gh <= kMaxBitmapSide) {
+                std::vector<std::uint8_t> glyph(static_cast<std::size_t>(gw) *
+                                                static_cast<std::size_t>(gh));
+                stbtt_MakeGlyphBitmap(&font_->info(), glyph.data(), gw, gh, gw, scale, scale,
+                                      index);
                 for (int yy = 0; yy < gh; ++yy) {
                     const int py = gy + yy;
                     if (py < 0 || py >= h)
@@ -214,13 +222,7 @@ void Label::rasterize() {
                     }
                 }
             }
-            int advance = 0, lsb = 0;
-            stbtt_GetCodepointHMetrics(&font_->info, cps[i], &advance, &lsb);
-            x += static_cast<float>(advance) * scale;
-            if (i + 1 < cps.size())
-                x += static_cast<float>(
-                         stbtt_GetCodepointKernAdvance(&font_->info, cps[i], cps[i + 1])) *
-                     scale;
+            x += advance(*font_, scale, cps, i);
         }
     }
     // White text, premultiplied; the node colour tints it when drawn.

@@ -18,7 +18,7 @@ namespace engine {
 enum class TextHAlignment { Left, Center, Right };
 enum class TextVAlignment { Top, Center, Bottom };
 
-struct FontFace;
+class FontFace;
 
 class Label : public Node {
   public:

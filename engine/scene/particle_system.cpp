@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <type_traits>
 
 #include "engine/assets/file_utils.h"
 #include "engine/assets/plist.h"
@@ -12,6 +14,17 @@ namespace engine {
 namespace {
 
 constexpr int kMaxParticlesCap = 5000;
+// Every number of a particle file must be finite and within these bounds,
+// far beyond any effect we make; counts are checked before they become ints.
+constexpr double kMaxMagnitude = 1e6;
+constexpr double kMaxEmissionRate = 1e4;
+
+bool inRange(const char* key, double v, double lo, double hi, std::string& error) {
+    if (std::isfinite(v) && v >= lo && v <= hi)
+        return true;
+    error = std::string("\"") + key + "\" is out of range";
+    return false;
+}
 
 bool readColor(const PlistDict& d, const char* key, Color4F& out, std::string& error) {
     auto it = d.find(key);
@@ -22,6 +35,10 @@ bool readColor(const PlistDict& d, const char* key, Color4F& out, std::string& e
         !std::all_of(a->begin(), a->end(), [](auto& v) { return v.isNumber(); })) {
         error = std::string("\"") + key + "\" must be an array of 4 numbers";
         return false;
+    }
+    for (const auto& v : *a) {
+        if (!inRange(key, v.asNumber(), -kMaxMagnitude, kMaxMagnitude, error))
+            return false;
     }
     out = {static_cast<float>((*a)[0].asNumber()), static_cast<float>((*a)[1].asNumber()),
            static_cast<float>((*a)[2].asNumber()), static_cast<float>((*a)[3].asNumber())};
@@ -44,7 +61,18 @@ bool ParticleConfig::fromPlist(const PlistValue& root, std::string& error) {
             error = std::string("\"") + key + "\" must be a number";
             return false;
         }
-        field = static_cast<std::remove_reference_t<decltype(field)>>(it->second.asNumber());
+        const double v = it->second.asNumber();
+        using Field = std::remove_reference_t<decltype(field)>;
+        double lo = -kMaxMagnitude, hi = kMaxMagnitude;
+        if constexpr (std::is_integral_v<Field>)
+            lo = 0;
+        if (std::string_view(key) == "emissionRate") {
+            lo = 0;
+            hi = kMaxEmissionRate;
+        }
+        if (!inRange(key, v, lo, hi, error))
+            return false;
+        field = static_cast<Field>(v);
         return true;
     };
     auto str = [&](const char* key, std::string& field) -> bool {

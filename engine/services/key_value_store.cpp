@@ -1,6 +1,7 @@
 #include "engine/services/key_value_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,7 +50,33 @@ bool parseFloat(const std::string& s, float& out) {
 }  // namespace
 
 KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)) {
+    removeStaleTemporaries();
     load();
+}
+
+// A flush killed between creating its temporary file and renaming it leaves
+// "<file>.tmp.<pid>.<thread>" behind; the settings themselves are intact.
+// Left alone they pile up over many interrupted runs, so each start removes
+// those of processes that no longer run (a live one may be mid-flush).
+void KeyValueStore::removeStaleTemporaries() const {
+    const std::string prefix = file_.filename().string() + ".tmp.";
+    std::error_code ec;
+    const std::filesystem::path dir = file_.has_parent_path() ? file_.parent_path() : ".";
+    std::filesystem::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || !it->is_regular_file(ec))
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        long pid = 0;
+        const auto [p, err] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+        const bool alive = err == std::errc() && p != rest.data() && pid > 0 &&
+                           (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+        if (alive)
+            continue;
+        std::error_code removeError;
+        std::filesystem::remove(it->path(), removeError);
+    }
 }
 
 std::filesystem::path KeyValueStore::defaultPath() {

@@ -4,8 +4,9 @@
 // the user's data directory. The write is atomic (temporary file, fsync,
 // rename), so a crash mid-flush leaves either the old or the new file, never
 // a torn one. A missing file reads as empty; a damaged one is reported once
-// and reads as empty too (the game then sees its defaults). Thread-safe:
-// the host's callbacks may use it from another thread.
+// and reads as empty too (the game then sees its defaults). Temporary files
+// left by a writer that was killed mid-flush are removed at the next start.
+// Thread-safe: the host's callbacks may use it from another thread.
 #pragma once
 
 #include <filesystem>
@@ -43,6 +44,7 @@ class KeyValueStore {
         std::string text;
     };
     void load();
+    void removeStaleTemporaries() const;
     void set(const std::string& key, char type, std::string text);
 
     std::filesystem::path file_;

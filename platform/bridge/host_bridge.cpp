@@ -20,17 +20,18 @@ void setHostBridge(HostBridge* bridge) {
 
 void RecordingHostBridge::record(std::string call) {
     std::lock_guard lock(mutex_);
-    calls_.push_back(std::move(call));
+    const std::string kind = call;
+    calls_.add(std::move(call), kind);
 }
 
 std::vector<std::string> RecordingHostBridge::calls() const {
     std::lock_guard lock(mutex_);
-    return calls_;
+    return calls_.recent();
 }
 
 std::size_t RecordingHostBridge::count(const std::string& call) const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count(calls_.begin(), calls_.end(), call));
+    return calls_.count(call);
 }
 
 void RecordingHostBridge::clear() {

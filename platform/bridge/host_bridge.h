@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/bounded_log.h"
+
 namespace platform {
 
 class HostBridge {
@@ -28,7 +30,8 @@ class HostBridge {
 HostBridge& hostBridge();
 void setHostBridge(HostBridge* bridge);
 
-// Remembers every call, in order, as text ("showBannerAd 0", "hideBoxAd").
+// Remembers the calls, in order, as text ("showBannerAd 0", "hideBoxAd"):
+// the most recent ones and a count of each, so a long run stays small.
 class RecordingHostBridge : public HostBridge {
   public:
     void showBannerAd(int position) override { record("showBannerAd " + std::to_string(position)); }
@@ -39,14 +42,16 @@ class RecordingHostBridge : public HostBridge {
     void showFullScreenChartboost() override { record("showFullScreenChartboost"); }
     void promotionCall() override { record("promotionCall"); }
 
+    // The most recent calls (up to BoundedLog's kRecent), oldest first.
     std::vector<std::string> calls() const;
+    // Every call of this text since the start or the last clear().
     std::size_t count(const std::string& call) const;
     void clear();
 
   private:
     void record(std::string call);
     mutable std::mutex mutex_;
-    std::vector<std::string> calls_;
+    BoundedLog<std::string> calls_;
 };
 
 // A host with no ads: every call does nothing.

@@ -46,8 +46,8 @@ unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pi
                                     float gain) {
     checkExists(file);
     std::lock_guard lock(mutex_);
-    effects_.push_back({file, loop, pitch, pan, gain});
-    return static_cast<unsigned>(effects_.size());
+    effects_.add({file, loop, pitch, pan, gain}, file);
+    return static_cast<unsigned>(effects_.total());
 }
 std::string RecordingAudio::musicFile() const {
     std::lock_guard lock(mutex_);
@@ -67,12 +67,11 @@ int RecordingAudio::musicStarts() const {
 }
 std::vector<SoundEvent> RecordingAudio::effects() const {
     std::lock_guard lock(mutex_);
-    return effects_;
+    return effects_.recent();
 }
 std::size_t RecordingAudio::effectCount(const std::string& file) const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(
-        effects_.begin(), effects_.end(), [&](const SoundEvent& e) { return e.file == file; }));
+    return effects_.count(file);
 }
 void RecordingAudio::clearEffects() {
     std::lock_guard lock(mutex_);
@@ -81,13 +80,13 @@ void RecordingAudio::clearEffects() {
 
 bool RecordingPlatformServices::openURL(const std::string& url) {
     std::lock_guard lock(mutex_);
-    urls_.push_back(url);
+    urls_.add(url, url);
     return true;
 }
 void RecordingPlatformServices::showMessageBox(const std::string& message,
                                                const std::string& title) {
     std::lock_guard lock(mutex_);
-    boxes_.emplace_back(message, title);
+    boxes_.add({message, title}, title);
 }
 void RecordingPlatformServices::requestExit(int status) {
     std::lock_guard lock(mutex_);
@@ -95,11 +94,11 @@ void RecordingPlatformServices::requestExit(int status) {
 }
 std::vector<std::string> RecordingPlatformServices::openedUrls() const {
     std::lock_guard lock(mutex_);
-    return urls_;
+    return urls_.recent();
 }
 std::vector<std::pair<std::string, std::string>> RecordingPlatformServices::messageBoxes() const {
     std::lock_guard lock(mutex_);
-    return boxes_;
+    return boxes_.recent();
 }
 std::optional<int> RecordingPlatformServices::exitStatus() const {
     std::lock_guard lock(mutex_);

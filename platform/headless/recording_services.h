@@ -10,6 +10,7 @@
 
 #include "engine/services/audio.h"
 #include "engine/services/platform_services.h"
+#include "platform/bounded_log.h"
 
 namespace platform {
 
@@ -35,7 +36,9 @@ class RecordingAudio : public engine::AudioEngine {
     bool musicLooping() const;
     bool musicPaused() const;
     int musicStarts() const;
+    // The most recent effects (BoundedLog's kRecent), oldest first.
     std::vector<SoundEvent> effects() const;
+    // Every effect played from this file since the start or clearEffects().
     std::size_t effectCount(const std::string& file) const;
     void clearEffects();
 
@@ -47,7 +50,7 @@ class RecordingAudio : public engine::AudioEngine {
     bool paused_ = false;
     int starts_ = 0;
     float volume_ = 1.0f;
-    std::vector<SoundEvent> effects_;
+    BoundedLog<SoundEvent> effects_;
 };
 
 class RecordingPlatformServices : public engine::PlatformServices {
@@ -62,8 +65,8 @@ class RecordingPlatformServices : public engine::PlatformServices {
 
   private:
     mutable std::mutex mutex_;
-    std::vector<std::string> urls_;
-    std::vector<std::pair<std::string, std::string>> boxes_;
+    BoundedLog<std::string> urls_;
+    BoundedLog<std::pair<std::string, std::string>> boxes_;
     std::optional<int> exit_;
 };
 
