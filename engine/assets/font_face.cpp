@@ -41,7 +41,8 @@ struct Span {
     }
     std::uint32_t u32(std::uint64_t o, const char* what) const {
         need(o, 4, what);
-        return static_cast<std::uint32_t>(base[o]) << 24 | static_cast<std::uint32_t>(base[o + 1]) << 16 |
+        return static_cast<std::uint32_t>(base[o]) << 24 |
+               static_cast<std::uint32_t>(base[o + 1]) << 16 |
                static_cast<std::uint32_t>(base[o + 2]) << 8 | base[o + 3];
     }
     Span sub(std::uint64_t offset, std::uint64_t n, const char* what) const {
@@ -158,7 +159,9 @@ void readCharacterMap(const Span& map, int glyphs, std::vector<std::uint16_t>& b
                       std::vector<FontFace::Range>& groups) {
     const char* what = "the character map";
     const std::uint32_t format = map.u16(0, what);
-    auto keep = [&](std::uint32_t g) { return static_cast<std::uint16_t>(g < static_cast<std::uint32_t>(glyphs) ? g : 0); };
+    auto keep = [&](std::uint32_t g) {
+        return static_cast<std::uint16_t>(g < static_cast<std::uint32_t>(glyphs) ? g : 0);
+    };
     bmp.assign(0x10000, 0);
     if (format == 0) {
         map.need(6, 256, what);
@@ -172,8 +175,8 @@ void readCharacterMap(const Span& map, int glyphs, std::vector<std::uint16_t>& b
         const std::uint32_t segments = map.u16(6, what) / 2;
         if (segments == 0)
             throw Malformed("an empty character map");
-        const std::uint64_t ends = 14, starts = 16 + 2ull * segments, deltas = starts + 2ull * segments,
-                            ranges = deltas + 2ull * segments;
+        const std::uint64_t ends = 14, starts = 16 + 2ull * segments,
+                            deltas = starts + 2ull * segments, ranges = deltas + 2ull * segments;
         map.need(0, ranges + 2ull * segments, what);
         // Per code point: the first segment ending at or after it (segments
         // are sorted by their end; if not, some code points map to nothing).
@@ -211,8 +214,9 @@ void readCharacterMap(const Span& map, int glyphs, std::vector<std::uint16_t>& b
                 continue;
             groups.push_back({first, std::min<std::uint32_t>(last, 0x10FFFF), glyph});
         }
-        std::sort(groups.begin(), groups.end(),
-                  [](const FontFace::Range& a, const FontFace::Range& b) { return a.first < b.first; });
+        std::sort(
+            groups.begin(), groups.end(),
+            [](const FontFace::Range& a, const FontFace::Range& b) { return a.first < b.first; });
         // Overlaps: the earlier group wins, so one search finds the answer.
         std::vector<FontFace::Range> disjoint;
         for (FontFace::Range r : groups) {
@@ -291,8 +295,7 @@ std::shared_ptr<FontFace> FontFace::fromBytes(std::vector<std::uint8_t> bytes, s
                 throw Malformed("a glyph lies outside \"glyf\"");
             if (from == to)
                 continue;  // an empty glyph; stb reads nothing for it
-            vertices[g] =
-                checkGlyph(glyf.sub(from, to - from, "a glyph"), glyphs, parts[g]);
+            vertices[g] = checkGlyph(glyf.sub(from, to - from, "a glyph"), glyphs, parts[g]);
         }
         // Composites: no cycles, bounded depth, bounded size.
         std::vector<int> state(n, 0);  // 0 new, 1 on the path, 2 done
@@ -323,7 +326,8 @@ std::shared_ptr<FontFace> FontFace::fromBytes(std::vector<std::uint8_t> bytes, s
         std::uint64_t chosen = 0;
         for (std::uint32_t i = 0; i < subtables; ++i) {
             const std::uint64_t rec = 4 + 8ull * i;
-            const std::uint32_t platform = cmap.u16(rec, "cmap"), encoding = cmap.u16(rec + 2, "cmap");
+            const std::uint32_t platform = cmap.u16(rec, "cmap"),
+                                encoding = cmap.u16(rec + 2, "cmap");
             if ((platform == 3 && (encoding == 1 || encoding == 10)) || platform == 0)
                 chosen = cmap.u32(rec + 4, "cmap");
         }

@@ -23,8 +23,7 @@ namespace engine {
 class FontFace {
   public:
     // The font in `bytes`, or null with the reason in `error`.
-    static std::shared_ptr<FontFace> fromBytes(std::vector<std::uint8_t> bytes,
-                                               std::string& error);
+    static std::shared_ptr<FontFace> fromBytes(std::vector<std::uint8_t> bytes, std::string& error);
 
     // Glyph number for a code point; 0 (the missing-glyph box) if none.
     int glyphFor(int codepoint) const;

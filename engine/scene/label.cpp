@@ -71,7 +71,8 @@ float advance(const FontFace& f, float scale, const std::vector<int>& cps, std::
     stbtt_GetGlyphHMetrics(&f.info(), glyph, &adv, &lsb);
     float x = static_cast<float>(adv) * scale;
     if (i + 1 < cps.size())
-        x += static_cast<float>(stbtt_GetGlyphKernAdvance(&f.info(), glyph, f.glyphFor(cps[i + 1]))) *
+        x += static_cast<float>(
+                 stbtt_GetGlyphKernAdvance(&f.info(), glyph, f.glyphFor(cps[i + 1]))) *
              scale;
     return x;
 }

@@ -1,4 +1,8 @@
 // The persisted store: round trip, defaults, damaged files, atomic replace.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <fstream>
 
 #include "engine/base/log.h"
@@ -118,6 +122,47 @@ TEST_F(KeyValueStoreTest, KeysThatCannotBeStoredAreRefusedNotWritten) {
     EXPECT_EQ(engine::warningCount(), 3);
     EXPECT_EQ(again.getIntegerForKey("good", 0), 2);
     EXPECT_FALSE(again.hasKey("bad key"));
+}
+
+}  // namespace
+
+namespace {
+
+// What a flush killed between writing its temporary file and renaming it
+// leaves: the old file whole, and "settings.kv.tmp.<pid>.<thread>".
+TEST_F(KeyValueStoreTest, TemporariesOfKilledWritersAreRemovedAtTheNextStart) {
+    {
+        KeyValueStore s(file);
+        s.setIntegerForKey("totalHint", 7);
+        ASSERT_TRUE(s.flush());
+    }
+    std::vector<std::filesystem::path> stale;
+    for (int i = 0; i < 20; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string tmp =
+                file.string() + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(i);
+            std::ofstream(tmp) << "glintvale-settings 1\ni totalHint=";
+            ::raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        stale.push_back(file.string() + ".tmp." + std::to_string(child) + "." + std::to_string(i));
+        ASSERT_TRUE(std::filesystem::exists(stale.back()));
+    }
+    // A writer that still runs (this process) may be mid-flush: keep its file.
+    const std::filesystem::path live = file.string() + ".tmp." + std::to_string(::getpid()) + ".1";
+    const std::filesystem::path other = dir / "nested" / "notes.tmp.1";
+    std::ofstream(live) << "x";
+    std::ofstream(other) << "x";
+
+    KeyValueStore s(file);
+    EXPECT_EQ(s.getIntegerForKey("totalHint", 0), 7) << "the settings survived every kill";
+    for (const auto& p : stale) EXPECT_FALSE(std::filesystem::exists(p)) << p;
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 }  // namespace
