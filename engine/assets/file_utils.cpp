@@ -50,8 +50,15 @@ std::optional<std::vector<std::uint8_t>> FileUtils::readFile(const std::string& 
     std::ifstream in(*path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+    // One read of the whole file: byte-wise stream iteration is many times
+    // slower on the big pictures and the font.
+    std::vector<std::uint8_t> data;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        data.insert(data.end(), chunk, chunk + in.gcount());
+        if (in.eof())
+            break;
+    }
     if (in.bad())
         return std::nullopt;
     return data;

@@ -11,6 +11,7 @@ namespace {
 std::mutex gMutex;
 std::set<std::string> gWarned;
 std::atomic<int> gWarnings{0};
+std::atomic<bool> gPrinted{true};
 }  // namespace
 
 void logInfo(const std::string& message) {
@@ -19,7 +20,8 @@ void logInfo(const std::string& message) {
 
 void logWarning(const std::string& message) {
     ++gWarnings;
-    std::fprintf(stderr, "glintvale: warning: %s\n", message.c_str());
+    if (gPrinted)
+        std::fprintf(stderr, "glintvale: warning: %s\n", message.c_str());
 }
 
 bool warnOnce(const std::string& key, const std::string& message) {
@@ -30,6 +32,10 @@ bool warnOnce(const std::string& key, const std::string& message) {
     }
     logWarning(message);
     return true;
+}
+
+void setWarningsPrinted(bool printed) {
+    gPrinted = printed;
 }
 
 void resetWarnings() {

@@ -13,6 +13,9 @@ void logWarning(const std::string& message);
 bool warnOnce(const std::string& key, const std::string& message);
 // Forget which warnings were given (tests start from a clean slate).
 void resetWarnings();
+// Warnings are still counted but not printed (fuzzing feeds millions of
+// damaged files, each rightly reported).
+void setWarningsPrinted(bool printed);
 // Number of warnings logged since the last reset (tests check "reported once").
 int warningCount();
 
