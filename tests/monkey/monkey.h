@@ -1,0 +1,135 @@
+// The monkey: a random child let loose on the whole game, on the headless
+// runtime. It taps, drags, lets go, loses its finger (cancel) and presses
+// back, mostly on the things a child aims at (the sprites on the glass),
+// with weights chosen per screen, and it moves between screens as a child
+// does: play, a room tile, the settings button and the leave-room popup,
+// home, the back key and the exit popup. Now and then, and at the end of a
+// run, it hands the room it is in to that room's finishing player, which
+// must finish it from whatever state the random touches left it in.
+//
+// Seeded and reproducible: the same seed plays the same events. Every touch
+// is one a finger can make: inside the 768 × 1024 design area.
+//
+// A screen class the monkey has no weights for is left at once, the way a
+// child gives up: back key, and yes on a popup if one opens.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/game_application.h"
+#include "platform/headless/headless_runtime.h"
+
+namespace monkey {
+
+// How a child treats a screen: relative weights of what it does next.
+struct Weights {
+    int tap = 30;     // a tap on a sprite (or now and then anywhere)
+    int drag = 40;    // down, a few moves, up
+    int cancel = 4;   // down, a few moves, the finger lost
+    int release = 2;  // an up (or cancel) with no finger down
+    int back = 1;     // the back key
+    int wait = 5;     // doing nothing for up to a second
+    // Screens a child is eager to leave (menus): how strongly it aims at
+    // the way on (play, a tile) rather than at anything.
+    int aimOn = 0;
+};
+
+// Plays the running room to its end from any state; returns what it did
+// (for the failure message). It must leave the room finished.
+using Finisher = std::function<std::string(platform::HeadlessRuntime&)>;
+
+// A finisher from a room's test player: `step(player)` does the room's
+// current step and says what it did; it is called until the room is left.
+template <typename Player, typename Step>
+Finisher stepping(std::string screen, Step step) {
+    return [screen, step](platform::HeadlessRuntime& rt) {
+        Player player(rt);
+        std::string log;
+        for (int i = 0; i < 200 && rt.screenName() == screen; ++i) log += step(player) + "; ";
+        // A finished room moves on 2 s after its last task.
+        for (int i = 0; i < 240 && rt.screenName() == screen; ++i) rt.frame();
+        return log;
+    };
+}
+
+struct Room {
+    std::string screen;  // the room's class name (typeName())
+    std::string tile;    // its tile on room selection, if it has one
+    Finisher finish;     // null: the monkey only plays it at random
+    Weights weights;
+};
+
+// The rooms the monkey knows (tests/monkey/rooms.cpp).
+const std::vector<Room>& rooms();
+
+struct Stats {
+    std::uint64_t events = 0;
+    std::uint64_t finishes = 0;  // rooms finished by their players
+    std::uint64_t leaves = 0;    // rooms left through the popup
+    std::uint64_t exits = 0;     // the game ended by the exit popup (and restarted)
+    std::uint64_t launches = 0;
+    std::map<std::string, std::uint64_t> eventsOn;    // per screen
+    std::map<std::string, std::uint64_t> finishesOf;  // per room
+};
+
+class Monkey {
+  public:
+    Monkey(platform::HeadlessOptions options, std::uint32_t seed);
+    ~Monkey();
+
+    // Plays `events` events. Problems (a dead end, an unfinished room, a
+    // warning from the engine) are reported through `fail` and end the run.
+    void run(std::uint64_t events, const std::function<void(const std::string&)>& fail);
+    // Finishes the room it is in, if it has a finisher; false on a problem.
+    bool finishHere(const std::function<void(const std::string&)>& fail);
+
+    const Stats& stats() const { return stats_; }
+    // Frames stepped since the first launch (1/60 s each).
+    std::uint64_t framesPlayed() const;
+    platform::HeadlessRuntime& runtime() { return *runtime_; }
+    // The events of the last few hundred, for a failure message.
+    std::string recentEvents() const;
+
+  private:
+    void launch();
+    const Room* room(const std::string& screen) const;
+    Weights weightsFor(const std::string& screen) const;
+    void oneAction(const std::function<void(const std::string&)>& fail);
+    bool leaveScreen(const std::string& screen,
+                     const std::function<void(const std::string&)>& fail);
+    // A point a finger would touch: on a sprite on the glass, or anywhere.
+    engine::Vec2 aim(int onSpritePercent);
+    bool namedOnGlass(const std::string& file, engine::Vec2& at) const;
+    void down(engine::Vec2 p);
+    void move(engine::Vec2 p);
+    void up(engine::Vec2 p);
+    void cancel(engine::Vec2 p);
+    void back();
+    void frames(int n);
+    void note(const std::string& what);
+
+    platform::HeadlessOptions options_;
+    std::mt19937 rng_;
+    std::unique_ptr<platform::HeadlessRuntime> runtime_;
+    std::unique_ptr<GameApplication> app_;
+    std::vector<engine::Ref*> kept_;
+    std::uint64_t earlierFrames_ = 0;
+    bool fingerDown_ = false;
+    engine::Vec2 finger_;
+    Stats stats_;
+    std::string screen_;
+    std::uint64_t eventsHere_ = 0;
+    std::vector<std::string> recent_;
+    std::size_t recentNext_ = 0;
+};
+
+// Resident memory of this process in bytes.
+std::uint64_t residentBytes();
+
+}  // namespace monkey
