@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build, then the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer. Needs no display: image
-# tests render offscreen.
+# AddressSanitizer + UndefinedBehaviorSanitizer (the monkey's quick run
+# included), then every fuzz target for 30 s, all at once. Needs no
+# display: image tests render offscreen.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -13,3 +14,5 @@ for preset in debug asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== fuzz =="
+bash tools/fuzz.sh "${GLINTVALE_FUZZ_SECONDS:-30}"
