@@ -1,8 +1,10 @@
 // Loading content by name: images, particle files, fonts. Bad input is
-// reported once with its name and the game goes on.
+// reported once with its name and the game goes on, however damaged.
 #include <fstream>
+#include <iterator>
 
 #include "engine/assets/file_utils.h"
+#include "engine/assets/font_face.h"
 #include "engine/assets/plist.h"
 #include "tests/support/game_test.h"
 
@@ -10,6 +12,30 @@ using namespace engine;
 using testing_support::EngineTest;
 
 namespace {
+
+std::vector<std::uint8_t> readAsset(const std::string& name) {
+    std::ifstream in(testing_support::assetDir() / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+std::uint32_t getU32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) << 24 | static_cast<std::uint32_t>(b[at + 1]) << 16 |
+           static_cast<std::uint32_t>(b[at + 2]) << 8 | b[at + 3];
+}
+// Where a table's directory entry is in the real font.
+std::size_t directoryEntry(const std::vector<std::uint8_t>& font, const char* tag) {
+    const std::size_t tables = static_cast<std::size_t>(font[4] << 8 | font[5]);
+    for (std::size_t i = 0; i < tables; ++i) {
+        if (std::equal(tag, tag + 4, font.begin() + static_cast<long>(12 + 16 * i)))
+            return 12 + 16 * i;
+    }
+    ADD_FAILURE() << "the game's font has no " << tag << " table";
+    return 12;
+}
 
 class AssetsTest : public EngineTest {
   protected:
@@ -24,6 +50,11 @@ class AssetsTest : public EngineTest {
     }
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     void copyReal(const std::string& name) {
         std::filesystem::copy_file(testing_support::assetDir() / name, dir / name);
@@ -145,6 +176,142 @@ TEST_F(AssetsTest, LabelsWrapInTheirBoxWithTheGamesFont) {
     Label* missing = Label::createWithTTF("x", "nofont.ttf", 20, {100, 50});
     EXPECT_EQ(missing->getContentSize(), Size(100, 50));
     EXPECT_EQ(warningCount() - before, 1);
+}
+
+// Damaged files: each is refused with one warning naming it, and the game
+// goes on. These are the cases that crashed the game or read outside their
+// buffers before the loaders checked what they hand on.
+
+TEST_F(AssetsTest, ADamagedFontIsReportedOnceAndItsLabelsDrawNothing) {
+    const auto real = readAsset("teddybear.ttf");
+    ASSERT_GT(real.size(), 10000u);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"0 bytes", {}});
+    const std::size_t glyf = directoryEntry(real, "glyf");
+    const std::size_t insideGlyf = getU32(real, glyf + 8) + getU32(real, glyf + 12) / 2;
+    for (std::size_t n :
+         {std::size_t{4}, std::size_t{12}, std::size_t{200}, real.size() / 2, insideGlyf}) {
+        cases.push_back({"truncated", {real.begin(), real.begin() + static_cast<long>(n)}});
+    }
+    for (const char* tag : {"glyf", "loca", "cmap", "hmtx", "head"}) {
+        auto b = real;
+        const std::size_t e = directoryEntry(b, tag);
+        putU32(b, e + 12, static_cast<std::uint32_t>(b.size()));  // runs past the end
+        cases.push_back({tag, b});
+    }
+    {
+        // Every glyph points at the end of glyf: outlines read past the table.
+        auto b = real;
+        const std::size_t loca = getU32(b, directoryEntry(b, "loca") + 8);
+        const std::size_t glyfLength = getU32(b, directoryEntry(b, "glyf") + 12);
+        const bool longIndex = b[getU32(b, directoryEntry(b, "head") + 8) + 51] == 1;
+        for (std::size_t g = 1; g < 40; ++g) {
+            if (longIndex) {
+                putU32(b, loca + 4 * g, static_cast<std::uint32_t>(glyfLength + 100));
+            } else {
+                b[loca + 2 * g] = 0xFF;
+                b[loca + 2 * g + 1] = 0xFF;
+            }
+        }
+        cases.push_back({"loca past glyf", b});
+    }
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what + std::string(", ") + std::to_string(c.bytes.size()) + " bytes");
+        const std::string name = "broken" + std::to_string(index++) + ".ttf";
+        write(name, c.bytes);
+        const int before = warningCount();
+        Label* a = Label::createWithTTF("All Changes Will Be Lost", name, 50, {650, 300},
+                                        TextHAlignment::Center, TextVAlignment::Top);
+        Label* b = Label::createWithTTF("Do you Want to Exit?", name, 50);
+        EXPECT_FALSE(a->hasFont());
+        EXPECT_EQ(a->getContentSize(), Size(650, 300));
+        scene->addChild(a);
+        scene->addChild(b);
+        step(1);  // draws
+        EXPECT_EQ(warningCount() - before, 1) << "reported once, by name";
+        a->removeFromParent();
+        b->removeFromParent();
+    }
+    // The game's own font passes the same checks, letter for letter.
+    std::string error;
+    auto face = FontFace::fromBytes(real, error);
+    ASSERT_TRUE(face) << error;
+    for (char c : std::string("All Changes Will Be Lost, Do you Want to Exit?")) {
+        if (c != ' ') {
+            EXPECT_NE(face->glyphFor(c), 0) << "no glyph for '" << c << "'";
+        }
+    }
+}
+
+TEST_F(AssetsTest, ADeeplyNestedOrOutOfRangeParticleFileIsRefusedByName) {
+    std::string deep = "<plist>";
+    for (int i = 0; i < 100000; ++i) deep += "<array>";
+    for (int i = 0; i < 100000; ++i) deep += "</array>";
+    deep += "</plist>";
+    auto file = [](const std::string& entry) {
+        return "<plist><dict><key>texture</key><string>Spark.png</string>" + entry +
+               "</dict></plist>";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"deep.plist", deep},
+        {"deep-self-closing.plist", "<plist>" + std::string(300, ' ') + deep.substr(7)},
+        {"hugecount.plist", file("<key>maxParticles</key><real>1e300</real>")},
+        {"negcount.plist", file("<key>burstCount</key><real>-3e10</real>")},
+        {"bigint.plist", file("<key>maxParticles</key><integer>99999999999999999999</integer>")},
+        {"nan.plist", file("<key>life</key><real>nan</real>")},
+        {"inf.plist", file("<key>speed</key><real>inf</real>")},
+        {"color.plist",
+         file("<key>startColor</key><array><real>1</real><real>1e39</real><real>0</real>"
+              "<real>1</real></array>")},
+        {"rate.plist", file("<key>emissionRate</key><real>1e9</real>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.name, c.text);
+        const int before = warningCount();
+        ParticleSystem* p = ParticleSystem::create(c.name);
+        ParticleSystem* q = ParticleSystem::create(c.name);
+        scene->addChild(p);
+        scene->addChild(q);
+        step(2);
+        EXPECT_EQ(p->getParticleCount(), 0u);
+        EXPECT_EQ(warningCount() - before, 1);
+    }
+    // Nesting that is merely unusual still parses: quotes, comments and
+    // declarations hide their '<' and '>' from the depth count as they do
+    // from the parser.
+    std::string error;
+    const auto v = parsePlist(
+        "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY x \"<a>\">]><!-- <a><a><a> -->"
+        "<plist version=\"</a></b>\"><array><true/><true/><integer>1</integer></array></plist>",
+        error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ(v->asArray()->size(), 3u);
+}
+
+TEST_F(AssetsTest, AnImageClaimingAHugeSizeIsRefusedBeforeAnythingIsAllocated) {
+    auto png = readAsset("PlayBtn.png");
+    ASSERT_GT(png.size(), 33u);
+    // IHDR's width and height (stb skips the CRC): 5000 × 5000 would have
+    // the decoder set aside 100 MB for a 10 kB file before finding out.
+    putU32(png, 16, 5000);
+    putU32(png, 20, 5000);
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    std::string error;
+    EXPECT_FALSE(decodeImage(png, w, h, rgba, error));
+    EXPECT_EQ(error, "too large");
+    // Only PNG is built in: a GIF header is not a picture to us.
+    const std::string gif = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
+    EXPECT_FALSE(decodeImage({gif.begin(), gif.end()}, w, h, rgba, error));
 }
 
 }  // namespace

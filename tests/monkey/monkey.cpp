@@ -158,34 +158,40 @@ static std::string at(Vec2 p) {
     return buf;
 }
 
-void Monkey::down(Vec2 p) {
-    note("down " + at(p));
-    runtime_->touchDown(p);
-    fingerDown_ = true;
+void Monkey::touch(platform::InputEvent::Kind kind, Vec2 p) {
+    using Kind = platform::InputEvent::Kind;
+    static const char* const names[] = {"down", "move", "up", "cancel"};
+    note(std::string(names[static_cast<int>(kind)]) + " " + at(p));
+    switch (kind) {
+        case Kind::Down:
+            runtime_->touchDown(p);
+            break;
+        case Kind::Move:
+            runtime_->touchMove(p);
+            break;
+        case Kind::Up:
+            runtime_->touchUp(p);
+            break;
+        default:
+            runtime_->touchCancel(p);
+            break;
+    }
+    fingerDown_ = kind == Kind::Down || kind == Kind::Move;
     finger_ = p;
     ++stats_.events;
     frames(1);
+}
+void Monkey::down(Vec2 p) {
+    touch(platform::InputEvent::Kind::Down, p);
 }
 void Monkey::move(Vec2 p) {
-    note("move " + at(p));
-    runtime_->touchMove(p);
-    finger_ = p;
-    ++stats_.events;
-    frames(1);
+    touch(platform::InputEvent::Kind::Move, p);
 }
 void Monkey::up(Vec2 p) {
-    note("up " + at(p));
-    runtime_->touchUp(p);
-    fingerDown_ = false;
-    ++stats_.events;
-    frames(1);
+    touch(platform::InputEvent::Kind::Up, p);
 }
 void Monkey::cancel(Vec2 p) {
-    note("cancel " + at(p));
-    runtime_->touchCancel(p);
-    fingerDown_ = false;
-    ++stats_.events;
-    frames(1);
+    touch(platform::InputEvent::Kind::Cancel, p);
 }
 void Monkey::back() {
     note("back");

@@ -106,6 +106,7 @@ class Monkey {
     // A point a finger would touch: on a sprite on the glass, or anywhere.
     engine::Vec2 aim(int onSpritePercent);
     bool namedOnGlass(const std::string& file, engine::Vec2& at) const;
+    void touch(platform::InputEvent::Kind kind, engine::Vec2 p);
     void down(engine::Vec2 p);
     void move(engine::Vec2 p);
     void up(engine::Vec2 p);

@@ -5,6 +5,7 @@
 // memory means nothing accumulates per frame, per visit or per sound.
 //
 //   glintvale-soak [VIRTUAL_SECONDS]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,12 +32,13 @@ int main(int argc, char** argv) {
         std::uint64_t nextReport = 0, visits = 0;
         std::size_t next = 0;
         const auto started = std::chrono::steady_clock::now();
-        std::uint64_t firstRss = 0;
+        std::uint64_t firstRss = 0, warmRss = 0, peakRss = 0;
         while (rt.frameNumber() < end) {
             if (rt.frameNumber() >= nextReport) {
                 const std::uint64_t rss = monkey::residentBytes() / 1024;
                 if (firstRss == 0)
                     firstRss = rss;
+                peakRss = std::max(peakRss, rss);
                 std::printf("virtual %6.0f s  visits %5llu  RSS %llu KiB\n",
                             static_cast<double>(rt.frameNumber()) / 60.0,
                             static_cast<unsigned long long>(visits),
@@ -61,6 +63,9 @@ int main(int argc, char** argv) {
                 room.finish(rt);
                 ++visits;
                 ++next;
+                // Every room loaded once: the memory a settled game needs.
+                if (visits == monkey::rooms().size())
+                    warmRss = monkey::residentBytes() / 1024;
                 if (rt.screenName() == screen) {
                     std::fprintf(stderr, "soak: %s was not finished\n", screen.c_str());
                     ++failures;
@@ -74,11 +79,12 @@ int main(int argc, char** argv) {
         }
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("soak: %.0f virtual s, %llu room visits, RSS %llu -> %llu KiB, %.1f s wall\n",
-                    static_cast<double>(rt.frameNumber()) / 60.0,
-                    static_cast<unsigned long long>(visits),
-                    static_cast<unsigned long long>(firstRss),
-                    static_cast<unsigned long long>(monkey::residentBytes() / 1024), wall);
+        const auto kib = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
+        std::printf(
+            "soak: %.0f virtual s, %llu room visits; RSS at launch %llu KiB, after one round of "
+            "rooms %llu KiB, at the end %llu KiB, highest sample %llu KiB; %.1f s wall\n",
+            static_cast<double>(rt.frameNumber()) / 60.0, kib(visits), kib(firstRss), kib(warmRss),
+            kib(monkey::residentBytes() / 1024), kib(peakRss), wall);
         if (engine::warningCount() > 0) {
             std::fprintf(stderr, "soak: the engine warned\n");
             ++failures;
