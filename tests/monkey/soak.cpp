@@ -1,8 +1,9 @@
 // Soak: the game on the headless runtime for an hour of virtual time (or
 // the seconds given), cycling through every room the way a child does
 // (play, a tile, the room finished by its player, back to room selection),
-// printing the process's resident memory every ten virtual minutes. Flat
-// memory means nothing accumulates per frame, per visit or per sound.
+// printing the resident memory after a round of rooms every ten virtual
+// minutes. Flat memory means nothing accumulates per frame, per visit or
+// per sound.
 //
 //   glintvale-soak [VIRTUAL_SECONDS]
 #include <algorithm>
@@ -32,20 +33,9 @@ int main(int argc, char** argv) {
         std::uint64_t nextReport = 0, visits = 0;
         std::size_t next = 0;
         const auto started = std::chrono::steady_clock::now();
-        std::uint64_t firstRss = 0, warmRss = 0, peakRss = 0;
+        const std::uint64_t firstRss = monkey::residentBytes() / 1024;
+        std::uint64_t warmRss = 0, lastRss = 0, peakRss = 0;
         while (rt.frameNumber() < end) {
-            if (rt.frameNumber() >= nextReport) {
-                const std::uint64_t rss = monkey::residentBytes() / 1024;
-                if (firstRss == 0)
-                    firstRss = rss;
-                peakRss = std::max(peakRss, rss);
-                std::printf("virtual %6.0f s  visits %5llu  RSS %llu KiB\n",
-                            static_cast<double>(rt.frameNumber()) / 60.0,
-                            static_cast<unsigned long long>(visits),
-                            static_cast<unsigned long long>(rss));
-                std::fflush(stdout);
-                nextReport += frameOf(600);
-            }
             const std::string screen = rt.screenName();
             const monkey::Room& room = monkey::rooms()[next % monkey::rooms().size()];
             if (screen == "Main_screen") {
@@ -63,9 +53,23 @@ int main(int argc, char** argv) {
                 room.finish(rt);
                 ++visits;
                 ++next;
-                // Every room loaded once: the memory a settled game needs.
-                if (visits == monkey::rooms().size())
-                    warmRss = monkey::residentBytes() / 1024;
+                // Memory is compared at the same point of each round: just
+                // after its last room, back on room selection.
+                if (next % monkey::rooms().size() == 0) {
+                    const std::uint64_t rss = monkey::residentBytes() / 1024;
+                    lastRss = rss;
+                    peakRss = std::max(peakRss, rss);
+                    if (warmRss == 0)
+                        warmRss = rss;
+                    if (rt.frameNumber() >= nextReport) {
+                        std::printf("virtual %6.0f s  visits %5llu  RSS %llu KiB\n",
+                                    static_cast<double>(rt.frameNumber()) / 60.0,
+                                    static_cast<unsigned long long>(visits),
+                                    static_cast<unsigned long long>(rss));
+                        std::fflush(stdout);
+                        nextReport += frameOf(600);
+                    }
+                }
                 if (rt.screenName() == screen) {
                     std::fprintf(stderr, "soak: %s was not finished\n", screen.c_str());
                     ++failures;
@@ -81,10 +85,10 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const auto kib = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
         std::printf(
-            "soak: %.0f virtual s, %llu room visits; RSS at launch %llu KiB, after one round of "
-            "rooms %llu KiB, at the end %llu KiB, highest sample %llu KiB; %.1f s wall\n",
+            "soak: %.0f virtual s, %llu room visits; RSS at launch %llu KiB, after the first round "
+            "of rooms %llu KiB, after the last %llu KiB, highest %llu KiB; %.1f s wall\n",
             static_cast<double>(rt.frameNumber()) / 60.0, kib(visits), kib(firstRss), kib(warmRss),
-            kib(monkey::residentBytes() / 1024), kib(peakRss), wall);
+            kib(lastRss), kib(peakRss), wall);
         if (engine::warningCount() > 0) {
             std::fprintf(stderr, "soak: the engine warned\n");
             ++failures;
