@@ -1,5 +1,6 @@
 #include "engine/assets/texture.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/assets/file_utils.h"
@@ -13,6 +14,46 @@ namespace engine {
 namespace {
 // As STBI_MAX_DIMENSIONS in the one file that builds the decoder.
 constexpr int kMaxImageSide = 4096;
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// The chunk structure stb_image will walk, checked first: every chunk lies
+// inside the file, IHDR comes first, IEND ends it, and no image-data chunk
+// is empty (stb copies an empty one to a null buffer, which is undefined).
+bool pngChunksSound(const std::vector<std::uint8_t>& bytes, std::string& error) {
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) {
+        error = "not a PNG file";
+        return false;
+    }
+    std::size_t at = 8;
+    for (bool first = true;; first = false) {
+        if (bytes.size() - at < 12) {
+            error = "truncated PNG (no IEND chunk)";
+            return false;
+        }
+        const std::uint64_t length = be32(&bytes[at]);
+        const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        if (length > bytes.size() - at - 12) {
+            error = "PNG chunk \"" + type + "\" runs past the end of the file";
+            return false;
+        }
+        if (first && (type != "IHDR" || length != 13)) {
+            error = "PNG does not start with its header chunk";
+            return false;
+        }
+        if (type == "IDAT" && length == 0) {
+            error = "empty PNG image-data chunk";
+            return false;
+        }
+        if (type == "IEND")
+            return true;
+        at += 12 + static_cast<std::size_t>(length);
+    }
+}
 }  // namespace
 
 Texture* Texture::createFromPixels(int width, int height, std::vector<std::uint8_t> rgba,
@@ -60,6 +101,8 @@ bool decodeImage(const std::vector<std::uint8_t>& bytes, int& width, int& height
         error = "file too large";
         return false;
     }
+    if (!pngChunksSound(bytes, error))
+        return false;
     unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
                                                 &width, &height, &channels, 4);
     if (!data) {

@@ -297,7 +297,7 @@ TEST_F(AssetsTest, ADeeplyNestedOrOutOfRangeParticleFileIsRefusedByName) {
     EXPECT_EQ(v->asArray()->size(), 3u);
 }
 
-TEST_F(AssetsTest, AnImageClaimingAHugeSizeIsRefusedBeforeAnythingIsAllocated) {
+TEST_F(AssetsTest, ADamagedOrOversizedImageIsRefusedBeforeTheDecoderWalksIt) {
     auto png = readAsset("PlayBtn.png");
     ASSERT_GT(png.size(), 33u);
     // IHDR's width and height (stb skips the CRC): 5000 × 5000 would have
@@ -309,6 +309,21 @@ TEST_F(AssetsTest, AnImageClaimingAHugeSizeIsRefusedBeforeAnythingIsAllocated) {
     std::string error;
     EXPECT_FALSE(decodeImage(png, w, h, rgba, error));
     EXPECT_EQ(error, "too large");
+    // The PNG chunk list is checked before stb walks it: an empty first
+    // image-data chunk (stb copies it to a null buffer), a chunk running
+    // past the end, a file cut before IEND.
+    const auto real = readAsset("PlayBtn.png");
+    auto emptyIdat = real;
+    const std::uint8_t chunk[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    emptyIdat.insert(emptyIdat.begin() + 33, chunk, chunk + 12);
+    auto longChunk = real;
+    putU32(longChunk, 33, 0x7FFFFFF0);
+    std::vector<std::uint8_t> cut(real.begin(), real.begin() + static_cast<long>(real.size() / 2));
+    for (const auto* bad : {&emptyIdat, &longChunk, &cut}) {
+        EXPECT_FALSE(decodeImage(*bad, w, h, rgba, error));
+        EXPECT_NE(error.find("PNG"), std::string::npos) << error;
+    }
+    ASSERT_TRUE(decodeImage(real, w, h, rgba, error)) << error;
     // Only PNG is built in: a GIF header is not a picture to us.
     const std::string gif = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
     EXPECT_FALSE(decodeImage({gif.begin(), gif.end()}, w, h, rgba, error));
