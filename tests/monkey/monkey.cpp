@@ -276,8 +276,9 @@ bool Monkey::finishHere(const std::function<void(const std::string&)>& fail) {
     frames(40);
     note("finisher");
     const std::string log = r->finish(*runtime_);
-    if (runtime_->screenName() == screen) {
-        fail(screen + " was not finished by its player: " + log);
+    if (runtime_->screenName() != r->leadsTo) {
+        fail(screen + " was not finished by its player (now on " + runtime_->screenName() +
+             "): " + log);
         return false;
     }
     ++stats_.finishes;

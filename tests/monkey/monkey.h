@@ -44,26 +44,41 @@ struct Weights {
 // (for the failure message). It must leave the room finished.
 using Finisher = std::function<std::string(platform::HeadlessRuntime&)>;
 
-// A finisher from a room's test player: `step(player)` does the room's
-// current step and says what it did; it is called until the room is left.
-template <typename Player, typename Step>
-Finisher stepping(std::string screen, Step step) {
-    return [screen, step](platform::HeadlessRuntime& rt) {
-        Player player(rt);
-        std::string log;
-        for (int i = 0; i < 200 && rt.screenName() == screen; ++i) log += step(player) + "; ";
-        // A finished room moves on 2 s after its last task.
-        for (int i = 0; i < 240 && rt.screenName() == screen; ++i) rt.frame();
-        return log;
-    };
+struct Room {
+    std::string screen;  // the screen's class name (typeName())
+    std::string tile;    // its tile on room selection; none for a close-up
+    Finisher finish;     // null: the monkey only plays it at random
+    // Where finishing it leads: room selection, or a close-up's room.
+    std::string leadsTo = "Level_screen";
+    Weights weights{};
+};
+
+// One step of a room's test player: playStep(), or playStep(false) for the
+// players that can also follow the hint hand.
+template <typename Player>
+std::string playOneStep(Player& p) {
+    if constexpr (requires { p.playStep(); })
+        return p.playStep();
+    else
+        return p.playStep(false);
 }
 
-struct Room {
-    std::string screen;  // the room's class name (typeName())
-    std::string tile;    // its tile on room selection, if it has one
-    Finisher finish;     // null: the monkey only plays it at random
-    Weights weights;
-};
+// A screen finished by `Player`, which is stepped (a hub may open its
+// close-ups on the way) until `leadsTo` runs.
+template <typename Player>
+Room finishedBy(std::string screen, std::string tile, std::string leadsTo = "Level_screen") {
+    Finisher finish = [leadsTo](platform::HeadlessRuntime& rt) {
+        Player player(rt);
+        std::string log;
+        for (int i = 0; i < 400 && rt.screenName() != leadsTo; ++i) {
+            log += playOneStep(player) + "; ";
+            // A finished screen moves on 2 s after its last task.
+            for (int f = 0; f < 10 && rt.screenName() != leadsTo; ++f) rt.frame();
+        }
+        return log;
+    };
+    return {std::move(screen), std::move(tile), std::move(finish), std::move(leadsTo)};
+}
 
 // The rooms the monkey knows (tests/monkey/rooms.cpp).
 const std::vector<Room>& rooms();

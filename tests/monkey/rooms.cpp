@@ -1,6 +1,8 @@
-// The rooms the monkey knows: one line each, keyed by the screen's class
-// name. A room's finisher is its test player (tests/<room>/<room>_player.h).
-// A screen not listed here is left by the back key as soon as it shows.
+// The screens the monkey knows: one line each, keyed by the screen's class
+// name, with its tile on room selection (none for a close-up), its
+// finishing player (tests/<room>/<room>_player.h) and, for a close-up, the
+// room it returns to. A screen not listed here is left by the back key as
+// soon as it shows.
 #include "tests/bedroom/bedroom_player.h"
 #include "tests/living/living_room_player.h"
 #include "tests/monkey/monkey.h"
@@ -9,15 +11,8 @@ namespace monkey {
 
 const std::vector<Room>& rooms() {
     static const std::vector<Room> known = {
-        {"RoomCleaning",
-         "Level_1.png",
-         stepping<living_test::Player>("RoomCleaning", [](auto& p) { return p.playStep(); }),
-         {}},
-        {"BedRoomCleaning",
-         "Level_4.png",
-         stepping<bedroom_test::Player>("BedRoomCleaning",
-                                        [](auto& p) { return p.playStep(false); }),
-         {}},
+        finishedBy<living_test::Player>("RoomCleaning", "Level_1.png"),
+        finishedBy<bedroom_test::Player>("BedRoomCleaning", "Level_4.png"),
     };
     return known;
 }
