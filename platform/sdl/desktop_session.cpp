@@ -132,6 +132,7 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     director->setKeyValueStore(store_.get());
     services_ = std::make_unique<DesktopPlatformServices>("xdg-open", !offscreen && !screenshot);
     director->setPlatformServices(services_.get());
+    platform::setHostBridge(&bridge_);
 
     if (options.replayPath) {
         auto script = loadInputScript(options.replayPath->string(), error_);
@@ -191,6 +192,8 @@ DesktopSession::~DesktopSession() {
             director->setPlatformServices(nullptr);
         }
     }
+    if (&platform::hostBridge() == &bridge_)
+        platform::setHostBridge(nullptr);
     engine::GLView::setFactory(nullptr);
     recorder_.flush();
     if (view_)

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/base/ref.h"
+#include "platform/bridge/host_bridge.h"
 #include "platform/input_injector.h"
 #include "platform/sdl/desktop_runtime.h"
 #include "platform/sdl/gles2_renderer.h"
@@ -81,6 +82,9 @@ class DesktopSession {
     std::unique_ptr<MixerAudio> audio_;
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<DesktopPlatformServices> services_;
+    // A desktop has no host part; this one turns the back key's promotion
+    // call into the exit popup, as a phone's host would.
+    DesktopHostBridge bridge_;
     InputInjector injector_;
     InputTranslator translator_;
     ScriptRecorder recorder_;

@@ -143,6 +143,17 @@ class DesktopSessionTest : public ::testing::Test {
         frames(1);
     }
 
+    void pushBackKey() {
+        SDL_Event e{};
+        e.type = SDL_KEYUP;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    bool exitPopupOpen() {
+        auto* popup = findSprite(Director::getInstance()->getRunningScene(), "Exit_Popup.png");
+        return popup && popup->getParent()->getPosition() == engine::Vec2{0, 0};
+    }
+
     fs::path dir;
     DesktopOptions options;
     std::unique_ptr<GameApplication> app;
@@ -288,6 +299,31 @@ TEST_F(DesktopSessionTest, AResizedWindowKeepsTouchesOnTheirDesignPoints) {
     const engine::Vec2 corner = Director::getInstance()->convertToGL({300, 500});
     EXPECT_FLOAT_EQ(corner.x, 768);
     EXPECT_FLOAT_EQ(corner.y, 0);
+}
+
+TEST_F(DesktopSessionTest, TheBackKeyOnTheMainScreenOpensTheExitPopup) {
+    // The shipped session, not a bridge installed by the test: no closes
+    // the popup, yes ends the run with status 0.
+    start();
+    frames(150);  // the main screen listens after 2 s
+    ASSERT_EQ(screenName(), "Main_screen");
+    pushBackKey();
+    frames(2);
+    ASSERT_TRUE(exitPopupOpen());
+    click("Exit_No.png");
+    EXPECT_FALSE(exitPopupOpen());
+
+    pushBackKey();
+    frames(2);
+    ASSERT_TRUE(exitPopupOpen());
+    auto* yes = findSprite(Director::getInstance()->getRunningScene(), "Exit_Yes.png");
+    ASSERT_NE(yes, nullptr);
+    const engine::Size size = yes->getContentSize();
+    push(SDL_MOUSEBUTTONDOWN,
+         windowPoint(yes->convertToWorldSpace({size.width / 2, size.height / 2})));
+    int more = 0;
+    while (session->runFrame()) ASSERT_LT(++more, 10) << "the run did not end";
+    EXPECT_EQ(session->exitStatus(), 0);
 }
 
 TEST_F(DesktopSessionTest, AnUnwritableRecordingStopsTheStartWithAReason) {
