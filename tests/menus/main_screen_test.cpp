@@ -12,7 +12,7 @@ namespace {
 
 class MainScreenTest : public GameTest {
   protected:
-    Main_screen* mainScreen() { return dynamic_cast<Main_screen*>(rt().screen()); }
+    Main_screen* mainScreen() { return &screenAs<Main_screen>(); }
 };
 
 TEST_F(MainScreenTest, StartsTheMusicAndSettlesItsButtons) {
@@ -53,7 +53,7 @@ namespace {
 
 class MainScreenButtonsTest : public GameTest {
   protected:
-    Main_screen* mainScreen() { return dynamic_cast<Main_screen*>(rt().screen()); }
+    Main_screen* mainScreen() { return &screenAs<Main_screen>(); }
     void ready() {
         launch();
         advance(3.5);  // everything has landed and touches are on
