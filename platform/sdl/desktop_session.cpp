@@ -50,7 +50,18 @@ void initialWindowSize(int& w, int& h) {
 DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& options)
     : app_(app), options_(options) {
     const bool screenshot = options.screenshotPath.has_value();
-    const bool offscreen = options.offscreen || !hasDisplay();
+    // A window nobody can see would run forever: without a display only an
+    // offscreen run (asked for, or a screenshot) goes on. A video driver
+    // named in SDL_VIDEODRIVER (a framebuffer console, say) is SDL's to try.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool namedDriver = driver && *driver;
+    if (!options.offscreen && !screenshot && !hasDisplay() && !namedDriver) {
+        error_ =
+            "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+            "use --headless, --screenshot FILE or --offscreen";
+        return;
+    }
+    const bool offscreen = options.offscreen || (screenshot && !hasDisplay());
     if (offscreen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Touch screens send finger events; the mouse copies SDL would make of

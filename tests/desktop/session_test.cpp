@@ -173,8 +173,7 @@ TEST_F(DesktopSessionTest, ARecordedSessionReplaysToTheSameState) {
     const std::uint64_t total = session->frame();
     const std::string recorded = describeScene();
 
-    std::ifstream in(script);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = testing_support::readTextFile(script);
     EXPECT_NE(text.find("150 down "), std::string::npos) << text;
     EXPECT_NE(text.find("151 move "), std::string::npos) << text;
     EXPECT_NE(text.find("152 up "), std::string::npos) << text;
