@@ -5,6 +5,7 @@
 #include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "engine/services/audio.h"
+#include "engine/services/key_value_store.h"
 #include "engine/services/platform_services.h"
 #include "menus/level_screen.h"
 #include "platform/bridge/host_bridge.h"
@@ -160,7 +161,14 @@ bool Main_screen::onTouchBegan(Touch* touch, Event*) {
             sound = 1;
             soundButton->setTexture("SoundOnBtn.png");
             audio->resumeBackgroundMusic();
+            // Back from the background with the music off left it at volume
+            // 0; on must be heard, at the volume a return brings.
+            if (audio->getBackgroundMusicVolume() <= 0.0f)
+                audio->setBackgroundMusicVolume(1.0f);
         }
+        KeyValueStore* store = Director::getInstance()->getKeyValueStore();
+        store->setIntegerForKey(kMusicChoiceKey, sound);
+        store->flush();
     } else if (privacyButton->getBoundingBox().containsPoint(touchPoint)) {
         TapSound();
         runPressEffect(privacyButton);
