@@ -110,10 +110,20 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     }
     SDL_GL_MakeCurrent(window_, context_);
     keepGlDriverLoadedForLeakChecks();
-    paced_ = !offscreen && !screenshot;
-    vsync_ = paced_ && SDL_GL_SetSwapInterval(1) == 0;
-    if (!paced_)
+    // A visible window steps on the wall clock and presents as often as the
+    // display lets it; offscreen runs step once a frame, unpaced.
+    const bool live = !offscreen && !screenshot;
+    vsync_ = live && SDL_GL_SetSwapInterval(1) == 0;
+    if (!live)
         SDL_GL_SetSwapInterval(0);
+    clock_ = options.clock;
+    if (!clock_ && live) {
+        wallClock_ = std::make_unique<engine::SteadyFrameClock>();
+        clock_ = wallClock_.get();
+    }
+    wait_ = options.wait ? options.wait : [](double seconds) {
+        SDL_Delay(static_cast<Uint32>(std::ceil(seconds * 1000)));
+    };
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     engine::logInfo("desktop: " + Gles2Renderer::glRendererString() + " (video driver " +
@@ -182,7 +192,7 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
         screenshotFrame_ = static_cast<std::uint64_t>(
             std::max(1.0, std::round(options.screenshotAfter / interval)));
     }
-    nextDeadline_ = SDL_GetPerformanceCounter();
+    stepper_ = engine::FixedStep(director->getAnimationInterval());
     ok_ = true;
 }
 
@@ -268,7 +278,8 @@ void DesktopSession::handle(const SDL_Event& ev) {
                 if (background_) {
                     background_ = false;
                     app_.applicationWillEnterForeground();
-                    nextDeadline_ = SDL_GetPerformanceCounter();
+                    if (clock_)
+                        stepper_.restart(clock_->now());  // the pause is not caught up
                 }
                 return;
             default:
@@ -298,18 +309,23 @@ bool DesktopSession::takeScreenshot() {
     return true;
 }
 
-void DesktopSession::pace() {
-    if (!paced_ || vsync_)
-        return;
-    const double interval = Director::getInstance()->getAnimationInterval();
-    const std::uint64_t freq = SDL_GetPerformanceFrequency();
-    nextDeadline_ += static_cast<std::uint64_t>(interval * static_cast<double>(freq));
-    const std::uint64_t now = SDL_GetPerformanceCounter();
-    if (nextDeadline_ > now) {
-        SDL_Delay(static_cast<Uint32>((nextDeadline_ - now) * 1000 / freq));
-    } else if (now - nextDeadline_ > freq / 4) {
-        nextDeadline_ = now;  // fell far behind (a debugger, a stall): start afresh
+bool DesktopSession::stepOnce() {
+    if (replaying_) {
+        for (const InputEvent& e : player_.take(frame_)) apply(e);
     }
+    auto* director = Director::getInstance();
+    director->advance(static_cast<float>(director->getAnimationInterval()));
+    ++frame_;
+    recorder_.flush();
+    if (services_->exitRequested()) {
+        finish(services_->exitStatus());
+    } else if (director->isEnded()) {
+        finish(0);
+    } else if (frameLimit_ && frame_ >= *frameLimit_) {
+        finish(0);
+    }
+    // A screenshot shows exactly its frame, so stepping stops there.
+    return !done_ && !(screenshotFrame_ && frame_ >= *screenshotFrame_);
 }
 
 bool DesktopSession::runFrame() {
@@ -325,28 +341,30 @@ bool DesktopSession::runFrame() {
     if (done_)
         return false;
 
-    if (replaying_) {
-        for (const InputEvent& e : player_.take(frame_)) apply(e);
+    int steps = 1;
+    if (clock_) {
+        stepper_.setInterval(Director::getInstance()->getAnimationInterval());
+        steps = stepper_.due(clock_->now());
+        if (steps == 0) {
+            // Nothing has moved since the last picture: idle until it will.
+            wait_(stepper_.untilNext(clock_->now()));
+            return true;
+        }
     }
-    auto* director = Director::getInstance();
-    director->step(static_cast<float>(director->getAnimationInterval()));
-    ++frame_;
-    recorder_.flush();
-
-    if (screenshotFrame_ && frame_ >= *screenshotFrame_) {
+    for (int i = 0; i < steps && stepOnce(); ++i) {
+    }
+    // The picture of the last step, even when the run ends with it (the
+    // exit popup's yes shows nothing new, but a screenshot needs it).
+    if (!done_ || screenshotFrame_) {
+        Director::getInstance()->drawScene();
+        ++presented_;
+    }
+    if (!done_ && screenshotFrame_ && frame_ >= *screenshotFrame_)
         finish(takeScreenshot() ? 0 : 1);
-    } else if (services_->exitRequested()) {
-        finish(services_->exitStatus());
-    } else if (director->isEnded()) {
-        finish(0);
-    } else if (frameLimit_ && frame_ >= *frameLimit_) {
-        finish(0);
-    }
     if (done_) {
         store_->flush();
         return false;
     }
-    pace();
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/assets/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "engine/director/frame_clock.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/services/audio.h"
@@ -323,6 +324,48 @@ TEST_F(DesktopSessionTest, TheBackKeyOnTheMainScreenOpensTheExitPopup) {
     int more = 0;
     while (session->runFrame()) ASSERT_LT(++more, 10) << "the run did not end";
     EXPECT_EQ(session->exitStatus(), 0);
+}
+
+TEST_F(DesktopSessionTest, TheGameRunsAtSixtyStepsASecondWhateverTheSwapDoes) {
+    // The offscreen swap returns at once, like a driver that ignores vsync.
+    // Each frame the injected clock moves on by 1 ms; idling moves it on by
+    // what was asked (a real sleep) in the second case, not at all in the
+    // first (a busy host).
+    for (const bool sleeps : {false, true}) {
+        SCOPED_TRACE(sleeps ? "idle sleeps" : "idle returns at once");
+        engine::VirtualFrameClock clock;
+        options.clock = &clock;
+        options.wait = [&](double seconds) {
+            if (sleeps)
+                clock.advance(seconds);
+        };
+        restart();
+        int calls = 0;
+        while (clock.now() < 10.0) {
+            ASSERT_TRUE(session->runFrame());
+            clock.advance(0.001);
+            ++calls;
+        }
+        EXPECT_NEAR(static_cast<double>(session->frame()), 600, 2) << calls << " host frames";
+        EXPECT_NEAR(static_cast<double>(session->presented()), 600, 2);
+        options.clock = nullptr;
+        options.wait = nullptr;
+    }
+}
+
+TEST_F(DesktopSessionTest, AStallIsCaughtUpByAFewStepsOnly) {
+    engine::VirtualFrameClock clock;
+    options.clock = &clock;
+    options.wait = [](double) {};
+    start();
+    frames(1);
+    const std::uint64_t before = session->frame();
+    clock.advance(5.0);  // a debugger, a swapped-out machine
+    frames(1);
+    EXPECT_LE(session->frame() - before, 5u);
+    EXPECT_GE(session->frame() - before, 1u);
+    options.clock = nullptr;
+    options.wait = nullptr;
 }
 
 TEST_F(DesktopSessionTest, AnUnwritableRecordingStopsTheStartWithAReason) {
