@@ -36,6 +36,8 @@ constexpr const char* kUsage = R"(usage: glintvale [options]
   --screenshot FILE     window only: render offscreen, save a PNG, then exit
   --after SECONDS       with --screenshot: how long to play first (default 4)
   --offscreen           window only: use SDL's offscreen video driver (no display)
+  --size WxH            window only: window (or screenshot) size in pixels; the
+                        game keeps its shape inside, with a border
   --assets DIR          where the built content is (default: next to the binary)
   --data-dir DIR        where settings are stored (default: ~/.local/share/glintvale)
   --privacy-url URL     the privacy-policy page to open
@@ -60,6 +62,7 @@ struct Options {
     std::optional<fs::path> replay, record, screenshot, assets, dataDir;
     std::optional<std::string> privacyUrl;
     std::optional<double> after;
+    std::optional<std::pair<int, int>> size;
     bool offscreen = false;
     bool noParentalGate = false;
 };
@@ -103,7 +106,7 @@ int parse(int argc, char** argv, Options& o) {
         std::string v;
         const bool takesValue = a == "--frames" || a == "--after" || a == "--replay" ||
                                 a == "--record" || a == "--screenshot" || a == "--assets" ||
-                                a == "--data-dir" || a == "--privacy-url";
+                                a == "--data-dir" || a == "--privacy-url" || a == "--size";
         if (takesValue) {
             if (i + 1 >= argc)
                 return refuse(a + " needs a value");
@@ -133,6 +136,15 @@ int parse(int argc, char** argv, Options& o) {
             if (end == v.c_str() || *end != '\0' || !(seconds >= 0 && seconds <= 3600))
                 return refuse("--after needs seconds between 0 and 3600, got \"" + v + "\"");
             o.after = seconds;
+        } else if (a == "--size") {
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 ||
+                h < 64 || w > 16384 || h > 16384) {
+                return refuse("--size needs WIDTHxHEIGHT in pixels, 64 to 16384 each, got \"" + v +
+                              "\"");
+            }
+            o.size = std::pair{w, h};
         } else if (a == "--replay") {
             o.replay = v;
         } else if (a == "--record") {
@@ -152,9 +164,10 @@ int parse(int argc, char** argv, Options& o) {
     if (o.after && !o.screenshot)
         return refuse("--after only goes with --screenshot");
     if (o.headless) {
-        for (const auto& [given, name] : {std::pair{o.record.has_value(), "--record"},
-                                          std::pair{o.screenshot.has_value(), "--screenshot"},
-                                          std::pair{o.offscreen, "--offscreen"}}) {
+        for (const auto& [given, name] :
+             {std::pair{o.record.has_value(), "--record"},
+              std::pair{o.screenshot.has_value(), "--screenshot"},
+              std::pair{o.offscreen, "--offscreen"}, std::pair{o.size.has_value(), "--size"}}) {
             if (given)
                 return refuse(std::string(name) +
                               " needs the window; it does nothing with --headless");
@@ -236,6 +249,7 @@ int main(int argc, char** argv) {
     d.screenshotAfter = o.after.value_or(4.0);
     d.frames = o.frames;
     d.offscreen = o.offscreen;
+    d.size = o.size;
     GameApplication app;
     const int status = platform::sdl::runDesktop(app, d);
     if (o.screenshot || o.frames || o.replay)

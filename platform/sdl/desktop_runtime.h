@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace engine {
 class Application;
@@ -22,6 +23,9 @@ struct DesktopOptions {
     std::optional<std::filesystem::path> recordPath, replayPath;
     std::optional<std::filesystem::path> screenshotPath;
     double screenshotAfter = 0;
+    // Window (or screenshot) size in pixels; unset: fit the display (a
+    // screenshot: 768 × 1280). The game keeps its 3:5 picture inside.
+    std::optional<std::pair<int, int>> size;
     std::optional<std::uint64_t> frames;  // stop after N frames (replay: N more after the script)
     bool offscreen =
         false;  // SDL_VIDEODRIVER=offscreen (also implied by --screenshot with no DISPLAY)

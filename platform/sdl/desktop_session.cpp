@@ -20,9 +20,15 @@ namespace {
 
 using engine::Director;
 
-// A screenshot is the 3:5 window shape at design width.
+// The game's picture is 3:5: the screens squash their layers to suit
+// phone-shaped screens, so this shape shows the art undistorted. A
+// screenshot is that shape at design width, the 1x size of the content.
 constexpr int kShotWidth = 768;
 constexpr int kShotHeight = 1280;
+// Above about 1.5 times the 1x size, images are drawn from the 2x content.
+constexpr double kDenseAbove = 1.5;
+// Plum, the art's outline colour: the picture sits in it like in a frame.
+constexpr float kBorder[3] = {0x4A / 255.0f, 0x33 / 255.0f, 0x50 / 255.0f};
 
 bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -90,11 +96,16 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     int w = kShotWidth, h = kShotHeight;
+    if (options.size) {
+        w = std::max(1, options.size->first);
+        h = std::max(1, options.size->second);
+    }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (screenshot) {
         flags |= SDL_WINDOW_HIDDEN;
     } else {
-        initialWindowSize(w, h);
+        if (!options.size)
+            initialWindowSize(w, h);
         flags |= SDL_WINDOW_RESIZABLE;
     }
     window_ =
@@ -132,8 +143,10 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
                     std::to_string(dh) + (vsync_ ? ", vsync" : ""));
 
     renderer_ = std::make_unique<Gles2Renderer>();
+    maxTextureSize_ = Gles2Renderer::maxTextureSize();
+    renderer_->setBorderColour(kBorder[0], kBorder[1], kBorder[2]);
     if (screenshot) {
-        target_ = std::make_unique<OffscreenTarget>(kShotWidth, kShotHeight);
+        target_ = std::make_unique<OffscreenTarget>(w, h);
         if (!target_->isComplete()) {
             error_ = "cannot render offscreen: framebuffer incomplete";
             return;
@@ -231,21 +244,27 @@ DesktopSession::~DesktopSession() {
 }
 
 void DesktopSession::updateGeometry() {
-    SDL_GetWindowSize(window_, &geometry_.windowW, &geometry_.windowH);
-    SDL_GL_GetDrawableSize(window_, &geometry_.drawableW, &geometry_.drawableH);
-    geometry_.windowW = std::max(1, geometry_.windowW);
-    geometry_.windowH = std::max(1, geometry_.windowH);
-    int w = std::max(1, geometry_.drawableW), h = std::max(1, geometry_.drawableH);
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
     if (target_) {
         // The picture is the offscreen target's, whatever the window is.
-        w = target_->width();
-        h = target_->height();
-        geometry_ = {w, h, w, h};
+        ww = dw = target_->width();
+        wh = dh = target_->height();
     }
-    if (view_)
-        view_->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
-    if (renderer_)
-        renderer_->setViewport(w, h);
+    geometry_ = letterbox(ww, wh, dw, dh, kShotWidth, kShotHeight);
+    if (view_) {
+        view_->setFrameSize(
+            {static_cast<float>(geometry_.picW()), static_cast<float>(geometry_.picH())});
+    }
+    if (renderer_) {
+        renderer_->setViewport(geometry_.drawableW, geometry_.drawableH, geometry_.pictureX,
+                               geometry_.pictureY, geometry_.picW(), geometry_.picH());
+    }
+    // Large pictures draw from the 2x content, where the GL can hold its
+    // biggest images (a 2x background is 1536 × 2560).
+    const bool dense = geometry_.picH() > kDenseAbove * kShotHeight && maxTextureSize_ >= 4096;
+    Director::getInstance()->getTextureCache()->setContentScale(dense ? 2 : 1);
 }
 
 void DesktopSession::apply(const InputEvent& event) {

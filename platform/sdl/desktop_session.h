@@ -111,6 +111,7 @@ class DesktopSession {
     engine::FixedStep stepper_;
     std::function<void(double)> wait_;
     std::uint64_t presented_ = 0;
+    int maxTextureSize_ = 0;
 };
 
 }  // namespace platform::sdl

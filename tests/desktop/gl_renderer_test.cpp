@@ -158,6 +158,21 @@ TEST_F(GlRenderer, ImagesSharingAPageDrawInOneCallWhateverTheirOrder) {
     expectNear(at(px, 28, 32), {0, 0, 255}, "c");
 }
 
+TEST_F(GlRenderer, TheDesignAreaFillsThePictureAndTheRestIsBorder) {
+    // A 64 × 64 target with a 32 × 64 picture in the middle: x 16..47.
+    renderer->setViewport(kSize, kSize, 16, 0, 32, kSize);
+    renderer->setBorderColour(0x4A / 255.0f, 0x33 / 255.0f, 0x50 / 255.0f);
+    Texture& red = keep(solid(2, 2, {255, 0, 0}, "red"));
+    begin();
+    draw(red, rect(0, 0, kSize, kSize));  // the whole design area
+    renderer->endFrame();
+    const auto px = target->readPixels();
+    expectNear(at(px, 8, 32), {0x4A, 0x33, 0x50}, "left border");
+    expectNear(at(px, 56, 32), {0x4A, 0x33, 0x50}, "right border");
+    expectNear(at(px, 17, 1), {255, 0, 0}, "picture's top-left");
+    expectNear(at(px, 46, 62), {255, 0, 0}, "picture's bottom-right");
+}
+
 TEST_F(GlRenderer, ChangedPixelsAreUploadedAgain) {
     // Labels re-render into their texture; the revision tells.
     Texture& label = keep(solid(4, 4, {255, 0, 0}, "label"));

@@ -110,10 +110,11 @@ class DesktopSessionTest : public ::testing::Test {
     SDL_Point windowPoint(engine::Vec2 design) const {
         const engine::Vec2 view = Director::getInstance()->convertToUI(design);
         const auto g = session->geometry();
-        return {static_cast<int>(view.x * static_cast<float>(g.windowW) /
-                                 static_cast<float>(g.drawableW)),
-                static_cast<int>(view.y * static_cast<float>(g.windowH) /
-                                 static_cast<float>(g.drawableH))};
+        const float x = view.x + static_cast<float>(g.pictureX);
+        const float y = view.y + static_cast<float>(g.pictureY);
+        return {
+            static_cast<int>(x * static_cast<float>(g.windowW) / static_cast<float>(g.drawableW)),
+            static_cast<int>(y * static_cast<float>(g.windowH) / static_cast<float>(g.drawableH))};
     }
     void push(Uint32 type, SDL_Point p, Uint32 buttonState = 0) {
         SDL_Event e{};
@@ -366,6 +367,51 @@ TEST_F(DesktopSessionTest, AStallIsCaughtUpByAFewStepsOnly) {
     EXPECT_GE(session->frame() - before, 1u);
     options.clock = nullptr;
     options.wait = nullptr;
+}
+
+TEST_F(DesktopSessionTest, AWideWindowShowsTheGameAtItsShapeAndIgnoresTheBorder) {
+    // 1200 × 700: the picture is 420 × 700 in the middle; the design area
+    // is exactly as it is, inside it.
+    const fs::path script = dir / "session.txt";
+    options.size = std::pair{1200, 700};
+    options.recordPath = script;
+    start();
+    frames(150);
+    const auto g = session->geometry();
+    EXPECT_EQ(Director::getInstance()->getOpenGLView()->getFrameSize(), (engine::Size{420, 700}));
+    EXPECT_EQ(Director::getInstance()->getWinSize(), (engine::Size{768, 1024}));
+    EXPECT_EQ(g.pictureX * g.windowW / g.drawableW, 390);
+    // A click left of the picture, level with the play button, is no touch.
+    const SDL_Point play = windowPoint({154, 512 + (560 - 512) * 0.85f});
+    push(SDL_MOUSEBUTTONDOWN, {play.x - 300, play.y});
+    frames(1);
+    push(SDL_MOUSEBUTTONUP, {play.x - 300, play.y});
+    frames(1);
+    // The picture itself still answers.
+    click("SoundOnBtn.png");
+    EXPECT_EQ(sound, 0);
+    session.reset();
+    const std::string text = testing_support::readTextFile(script);
+    EXPECT_EQ(text.find(" down "), text.rfind(" down ")) << "only the sound button's click\n"
+                                                         << text;
+}
+
+TEST_F(DesktopSessionTest, ATallWindowDrawsFromTheTwiceAsDenseContentAtTheSameLayout) {
+    struct Case {
+        int w, h;
+        int scale;
+    } cases[] = {{1296, 2160, 2}, {768, 1280, 1}, {1152, 1920, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        options.size = std::pair{c.w, c.h};
+        restart();
+        frames(2);
+        EXPECT_EQ(Director::getInstance()->getTextureCache()->getContentScale(), c.scale);
+        auto* bg = findSprite(Director::getInstance()->getRunningScene(), "MainScreen_BG.png");
+        ASSERT_NE(bg, nullptr);
+        EXPECT_EQ(bg->getContentSize(), (engine::Size{768, 1280}));
+        EXPECT_EQ(bg->getTexture()->getPixelsWide(), 768 * c.scale);
+    }
 }
 
 TEST_F(DesktopSessionTest, AnUnwritableRecordingStopsTheStartWithAReason) {
