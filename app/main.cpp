@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
     }
     engine::FileUtils::getInstance().setAssetRoot(assets);
     appSettings().privacyPolicyUrl = resolvePrivacyUrl(o.privacyUrl, defaultConfigPath(), assets);
+    appSettings().parentalGate = resolveParentalGate(o.noParentalGate, defaultConfigPath());
     const fs::path storePath =
         o.dataDir ? *o.dataDir / "settings.kv" : engine::KeyValueStore::defaultPath();
 

@@ -10,6 +10,7 @@
 #include "menus/level_screen.h"
 #include "platform/bridge/host_bridge.h"
 #include "toolkit/effects.h"
+#include "toolkit/parental_gate.h"
 
 using namespace engine;
 
@@ -129,6 +130,8 @@ void Main_screen::runPressEffect(Node* button) {
 
 bool Main_screen::onTouchBegan(Touch* touch, Event*) {
     convertTouch(touch);
+    if (parentalGate && parentalGate->isOpen())
+        return true;  // the check has the screen
     if (popupOpen) {
         if (yesButton->getBoundingBox().containsPoint(touchPoint)) {
             TapSound();
@@ -172,12 +175,31 @@ bool Main_screen::onTouchBegan(Touch* touch, Event*) {
     } else if (privacyButton->getBoundingBox().containsPoint(touchPoint)) {
         TapSound();
         runPressEffect(privacyButton);
-        Director::getInstance()->getPlatformServices()->openURL(appSettings().privacyPolicyUrl);
+        if (!appSettings().parentalGate) {
+            OpenPrivacyPage();
+        } else {
+            // Leaving the game is for grown-ups: the page opens only
+            // behind the check.
+            if (!parentalGate) {
+                parentalGate = toolkit::ParentalGate::create();
+                addChild(parentalGate, 200);
+            }
+            parentalGate->Open([this] { OpenPrivacyPage(); });
+        }
     }
     return true;
 }
 
+void Main_screen::OpenPrivacyPage() {
+    Director::getInstance()->getPlatformServices()->openURL(appSettings().privacyPolicyUrl);
+}
+
 void Main_screen::onKeyReleased(KeyCode code, Event*) {
-    if (code == KeyCode::Back && !popupOpen)
+    if (code != KeyCode::Back)
+        return;
+    if (parentalGate && parentalGate->isOpen()) {
+        parentalGate->Close();
+    } else if (!popupOpen) {
         platform::hostBridge().promotionCall();
+    }
 }

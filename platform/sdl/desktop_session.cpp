@@ -336,6 +336,7 @@ bool DesktopSession::stepOnce() {
     director->advance(static_cast<float>(director->getAnimationInterval()));
     ++frame_;
     recorder_.flush();
+    services_->pollOpeners();
     if (services_->exitRequested()) {
         finish(services_->exitStatus());
     } else if (director->isEnded()) {

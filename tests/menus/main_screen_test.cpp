@@ -150,13 +150,15 @@ TEST_F(MainScreenButtonsTest, MusicSwitchedOnAfterABackgroundWithItOffIsHeard) {
     EXPECT_FLOAT_EQ(rt().audio().getBackgroundMusicVolume(), 1.0f);
 }
 
-TEST_F(MainScreenButtonsTest, PrivacyOpensTheConfiguredPageWithATap) {
+TEST_F(MainScreenButtonsTest, PrivacyOpensTheConfiguredPageWithATapWhenTheCheckIsOff) {
     appSettings().privacyPolicyUrl = "https://example.org/privacy";
+    appSettings().parentalGate = false;
     ready();
     tapSprite("MS_privacypolicy.png");
     EXPECT_EQ(rt().services().openedUrls(),
               std::vector<std::string>{"https://example.org/privacy"});
     EXPECT_EQ(rt().audio().effectCount("Tap.mp3"), 1u);
+    appSettings().parentalGate = true;
 }
 
 TEST_F(MainScreenButtonsTest, TheBannerIsAskedForOnceAfterOneSecond) {
