@@ -26,7 +26,7 @@
 #include "platform/bridge/host_bridge.h"
 #include "platform/input_injector.h"
 #include "platform/sdl/desktop_runtime.h"
-#include "platform/sdl/gles2_renderer.h"
+#include "platform/gles2/gles2_renderer.h"
 #include "platform/sdl/input_session.h"
 #include "platform/sdl/input_translator.h"
 
