@@ -1,0 +1,372 @@
+#include "rooms/garden/flower_view.h"
+
+#include <cstdint>
+
+#include "app/game_state.h"
+#include "engine/actions/action.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "menus/level_screen.h"
+#include "rooms/garden/flower_zoom_view.h"
+#include "toolkit/effects.h"
+#include "toolkit/hint_helper.h"
+
+using namespace engine;
+
+namespace {
+constexpr Vec2 kOffScreen{100000, 100000};
+// The dustbin stands on the path at the front right, drawn larger than in
+// the house.
+constexpr Vec2 kDustbinAt{687, 113};
+constexpr float kDustbinScale = 1.3f;
+constexpr std::uint8_t kIdle = 255;
+constexpr std::uint8_t kHeld = 254;
+constexpr std::uint8_t kDone = 253;
+// Pots: unplanted and waiting for a tap, or planted.
+constexpr std::uint8_t kPotToPlant = 254;
+constexpr std::uint8_t kPotPlanted = 253;
+
+void park(Node* node) {
+    node->setPosition(kOffScreen);
+}
+
+// One touch-move's cleaning: dirt at 6 or more loses `amount`, dirt at 1 to 5
+// is cleared to 0. True on the move that clears it.
+bool fade(Sprite* dirt, int amount) {
+    const int opacity = dirt->getOpacity();
+    if (opacity > 5) {
+        dirt->setOpacity(static_cast<std::uint8_t>(opacity > amount ? opacity - amount : 0));
+        return false;
+    }
+    if (opacity == 0)
+        return false;
+    dirt->setOpacity(0);
+    return true;
+}
+
+// The finger point at which a working square (relative to the tool's
+// position, which is the finger's) is centred on `target`.
+Vec2 fingerFor(Rect (*square)(Vec2), Vec2 target) {
+    const Rect r = square({0, 0});
+    return {target.x - r.getMidX(), target.y - r.getMidY()};
+}
+
+bool planted(int pot) {
+    return isFlowerPortDone[pot - 1];
+}
+}  // namespace
+
+Scene* FlowerView::createScene() {
+    return toolkit::createSceneWith<FlowerView>();
+}
+FlowerView* FlowerView::create() {
+    return toolkit::createScreen<FlowerView>();
+}
+
+Rect FlowerView::wiperWorkingSquare(Vec2 wiper) {
+    return {wiper.x - 100, wiper.y - 300, 90, 90};
+}
+Rect FlowerView::vacuumWorkingArea(Vec2 vacuum) {
+    return {vacuum.x - 200, vacuum.y - 250, 100, 200};
+}
+
+bool FlowerView::buildRoom() {
+    background = createSprite(true, this, "FV_Bg.png", {384, 512}, 1.0f, 1);
+
+    // One pass, so the sprites of equal z-order draw in this interleaved order.
+    for (int i = 1; i <= kLeaves; ++i) {
+        leaves[i - 1] =
+            createSprite(true, this, stringFormat("FV_Leaf%d.png", i), leafPoints[i - 1], 1.0f, 5);
+        if (i <= kPots) {
+            pots[i - 1] = createSprite(true, this, stringFormat("FV_FlowerPort%d.png", i),
+                                       potPoints[i - 1], 1.0f, 1);
+            wasteTrees[i - 1] =
+                createSprite(true, this, "FV_WasteTree.png", wasteTreePoints[i - 1], 1.0f, 1);
+        }
+        if (i <= kDirtPatches)
+            dirtPatches[i - 1] = createSprite(true, this, stringFormat("FV_Dirt%d.png", i),
+                                              dirtPoints[i - 1], 1.0f, 3);
+        if (i <= 2) {
+            dustbinParts[i - 1] = createSprite(true, this, stringFormat("RC_Dustbin%d.png", i),
+                                               kDustbinAt, kDustbinScale, 1);
+            dustbinParts[i - 1]->setOpacity(0);
+        }
+    }
+    // A thrown tree (z-order 4) falls between the bin's back and its front.
+    dustbinParts[1]->setLocalZOrder(5);
+
+    wiper = createSprite(true, this, "RC_Wiper.png", wiperHome, 1.0f, 50);
+    wiper->setAnchorPoint({0.7f, 0.6f});
+    wiper->setOpacity(0);
+    vacuum = createSprite(true, this, "RC_Vacum.png", vacuumHome, 1.0f, 50);
+    vacuum->setAnchorPoint({0.65f, 0.98f});
+    vacuum->setOpacity(0);
+
+    int plantedPots = 0;
+    for (int k = 1; k <= kPots; ++k) {
+        if (!planted(k))
+            continue;
+        ++plantedPots;
+        // The trees went before the first pot could be planted.
+        for (int t = 0; t < kTrees; ++t) park(wasteTrees[t]);
+        pots[k - 1]->setTexture(stringFormat("FV_ReadyPort%d.png", k));
+        if (k == 3)
+            pots[k - 1]->setPosition(153, 215);
+        stepCounter = 2;
+    }
+    if (plantedPots == kPots)
+        stepCounter = 3;
+    if (plantedPots == 0)
+        stepCounter = 1;
+
+    DisplayIndication(stepCounter);
+    return true;
+}
+
+void FlowerView::hideHint() {
+    if (hintHelper)
+        hintHelper->HideHand(0, 0);
+}
+
+void FlowerView::DisplayIndication(int step) {
+    auto slide = [this](Vec2 from, Vec2 to) {
+        if (hintHelper)
+            hintHelper->ShowHandOneDirectional(0.2f, 60, 10000, 2.0f, from, to, 0);
+    };
+    switch (step) {
+        case 1:
+            binDropPoint = dustbinParts[0]->getPosition() + Vec2{0, 100};
+            dustbinParts[0]->setOpacity(255);
+            dustbinParts[1]->setOpacity(255);
+            // The same hand, started again for the second tree.
+            for (int t = 0; t < 2; ++t)
+                if (wasteTrees[t]->getOpacity() != 0)
+                    slide(wasteTreePoints[0], binDropPoint);
+            break;
+        case 2:
+            for (int k = 1; k <= kPots; ++k)
+                pots[k - 1]->setOpacity(planted(k) ? kPotPlanted : kPotToPlant);
+            for (int k = 1; k <= kPots; ++k) {
+                if (pots[k - 1]->getOpacity() == kPotToPlant) {
+                    if (hintHelper)
+                        hintHelper->ShowHand(0.2f, 100, 100000, potPoints[k - 1], 0);
+                    break;
+                }
+            }
+            break;
+        case 3:
+            wiper->setOpacity(kIdle);
+            for (int i = 0; i < kDirtPatches; ++i) {
+                if (dirtPatches[i]->getOpacity() != 0) {
+                    // The hand ends where the finger puts the mop head on the mud.
+                    slide(wiperHome, fingerFor(&wiperWorkingSquare, dirtPoints[i]));
+                    break;
+                }
+            }
+            break;
+        case 4:
+            vacuum->setOpacity(kIdle);
+            for (int i = 0; i < kLeaves; ++i) {
+                if (leaves[i]->getOpacity() != 0) {
+                    slide(vacuumHome, fingerFor(&vacuumWorkingArea, leafPoints[i]));
+                    break;
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool FlowerView::RoomTouchBegan() {
+    const auto hit = [this](const Node* n) {
+        return n->getBoundingBox().containsPoint(touchPoint);
+    };
+    switch (stepCounter) {
+        case 1: {
+            // Every tree is tested: where two overlap, the later one wins.
+            Sprite* picked = nullptr;
+            for (int t = 1; t <= kTrees; ++t) {
+                Sprite* tree = wasteTrees[t - 1];
+                if (hit(tree) && tree->getOpacity() == kIdle) {
+                    selectedWasteTree = t;
+                    picked = tree;
+                    TapSound();
+                    hideHint();
+                }
+            }
+            // Caught on its way home: the finger has it now.
+            if (picked)
+                picked->stopAllActions();
+            break;
+        }
+        case 2:
+            for (int k = 1; k <= kPots; ++k) {
+                if (hit(pots[k - 1]) && pots[k - 1]->getOpacity() == kPotToPlant) {
+                    TapSound();
+                    WhichFlower = k;
+                    Director::getInstance()->replaceScene(FlowerZoomView::createScene());
+                    return true;
+                }
+            }
+            break;
+        case 3:
+        case 4: {
+            Sprite* tool = stepCounter == 3 ? wiper : vacuum;
+            if (hit(tool) && tool->getOpacity() == kIdle) {
+                TapSound();
+                hideHint();
+                // Caught on its way home: the flight stops in the finger.
+                tool->stopAllActions();
+                tool->setOpacity(kHeld);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+void FlowerView::RoomTouchMoved() {
+    switch (stepCounter) {
+        case 1:
+            dragWasteTree();
+            break;
+        case 3:
+            moveWiper();
+            break;
+        case 4:
+            moveVacuum();
+            break;
+        default:
+            break;
+    }
+}
+
+void FlowerView::dragWasteTree() {
+    if (selectedWasteTree < 1 || selectedWasteTree > kTrees)
+        return;
+    Sprite* tree = wasteTrees[selectedWasteTree - 1];
+    tree->setLocalZOrder(10);
+    tree->setPosition(touchPoint.x, touchPoint.y + 40);
+    if (tree->getBoundingBox().containsPoint(binDropPoint))
+        throwWasteTree(tree);
+}
+
+void FlowerView::throwWasteTree(Sprite* tree) {
+    // Nothing may touch it while it falls; this touch's release is dropped too.
+    HoldTouchOFF(0.6f);
+    tree->stopAllActions();
+    tree->setOpacity(kDone);
+    tree->setScale(0.4f);
+    tree->setPosition(binDropPoint.x, binDropPoint.y + 100);
+    tree->setLocalZOrder(4);
+    tree->runAction(Spawn::create({Repeat::create(RotateBy::create(0.3f, 360), 5),
+                                   MoveTo::create(0.3f, {binDropPoint.x, binDropPoint.y - 100})}));
+    runAction(Sequence::create({DelayTime::create(0.4f), CallFunc::create([this, tree] {
+                                    tree->setOpacity(0);
+                                    addParticle("ToolCompleteParticle.plist", this,
+                                                {binDropPoint.x, binDropPoint.y - 100}, 50);
+                                    bool allGone = true;
+                                    for (int t = 0; t < kTrees; ++t)
+                                        allGone = allGone && wasteTrees[t]->getOpacity() == 0;
+                                    if (allGone) {
+                                        for (int t = 0; t < kTrees; ++t) park(wasteTrees[t]);
+                                        park(dustbinParts[0]);
+                                        park(dustbinParts[1]);
+                                        stepCounter = 2;
+                                        DisplayIndication(2);
+                                    }
+                                    selectedWasteTree = 0;
+                                })}));
+}
+
+void FlowerView::moveWiper() {
+    if (wiper->getOpacity() != kHeld)
+        return;
+    wiper->setPosition(touchPoint);
+    bool allClean = true;
+    for (int i = 0; i < kDirtPatches; ++i) {
+        // Recomputed for each patch, as the mop is where it is.
+        Sprite* patch = dirtPatches[i];
+        if (wiperWorkingSquare(wiper->getPosition()).containsPoint(patch->getPosition()) &&
+            fade(patch, 10))
+            addParticle("ToolCompleteParticle.plist", this, patch->getPosition(), 100);
+    }
+    for (int i = 0; i < kDirtPatches; ++i) allClean = allClean && dirtPatches[i]->getOpacity() == 0;
+    if (!allClean)
+        return;
+    wiper->setOpacity(kDone);
+    park(wiper);
+    stepCounter = 4;
+    DisplayIndication(4);
+}
+
+void FlowerView::moveVacuum() {
+    if (vacuum->getOpacity() != kHeld)
+        return;
+    vacuum->setPosition(touchPoint);
+    for (int i = 0; i < kLeaves; ++i) {
+        Sprite* leaf = leaves[i];
+        if (vacuumWorkingArea(vacuum->getPosition()).containsPoint(leaf->getPosition()) &&
+            fade(leaf, 25))
+            addParticle("ToolCompleteParticle.plist", this, leaf->getPosition(), 100);
+    }
+    for (int i = 0; i < kLeaves; ++i)
+        if (leaves[i]->getOpacity() != 0)
+            return;
+    RoomCompleted();
+}
+
+void FlowerView::flyToolHome(Sprite* tool, Vec2 home) {
+    tool->stopAllActions();
+    tool->setOpacity(kIdle);
+    tool->runAction(Sequence::create({MoveTo::create(0.5f, home), CallFunc::create([this] {
+                                          DisplayIndication(stepCounter);
+                                      })}));
+}
+
+void FlowerView::ToolTouchEnd() {
+    // Touch stays on while a released object goes back.
+    switch (stepCounter) {
+        case 1: {
+            if (selectedWasteTree < 1 || selectedWasteTree > kTrees)
+                return;
+            const int t = selectedWasteTree;
+            Sprite* tree = wasteTrees[t - 1];
+            tree->stopAllActions();
+            tree->runAction(Sequence::create(
+                {MoveTo::create(0.5f, wasteTreePoints[t - 1]), CallFunc::create([this, tree, t] {
+                     tree->stopAllActions();
+                     tree->setLocalZOrder(1);
+                     // Another tree may have been picked up meanwhile: keep it.
+                     if (selectedWasteTree == t)
+                         selectedWasteTree = 0;
+                 })}));
+            break;
+        }
+        case 3:
+            if (wiper->getOpacity() == kHeld)
+                flyToolHome(wiper, wiperHome);
+            break;
+        case 4:
+            if (vacuum->getOpacity() == kHeld)
+                flyToolHome(vacuum, vacuumHome);
+            break;
+        default:
+            break;
+    }
+}
+
+void FlowerView::RoomCompleted() {
+    vacuum->setOpacity(kDone);
+    vacuum->stopAllActions();
+    park(vacuum);
+    finished = true;
+    addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
+    runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {
+                                    Director::getInstance()->replaceScene(
+                                        Level_screen::createScene());
+                                })}));
+}

@@ -1,0 +1,283 @@
+#include "rooms/garden/flower_zoom_view.h"
+
+#include <cstdint>
+
+#include "app/game_state.h"
+#include "engine/actions/action.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "rooms/garden/flower_view.h"
+#include "toolkit/effects.h"
+#include "toolkit/hint_helper.h"
+
+using namespace engine;
+
+namespace {
+constexpr Vec2 kOffScreen{100000, 100000};
+constexpr std::uint8_t kIdle = 255;
+constexpr std::uint8_t kHeld = 254;
+constexpr std::uint8_t kDone = 253;
+
+void park(Node* node) {
+    node->setPosition(kOffScreen);
+}
+
+// The pot being planted, kept to the four there are: a value from outside
+// that range would name images that do not exist and a flag past the pots.
+int whichPot() {
+    return WhichFlower >= 1 && WhichFlower <= FlowerView::kPots ? WhichFlower : 1;
+}
+
+// Each tool's working part as fractions of its picture (left, bottom,
+// width, height, from the picture's bottom-left corner).
+struct Part {
+    float x, y, w, h;
+};
+constexpr Part kWorkingParts[FlowerZoomView::kTools] = {
+    // The trowel's blade, in the lower right of the picture.
+    {0.52f, 0.0f, 0.46f, 0.42f},
+    // The lower end of the seed bag, where its mouth tips out.
+    {0.15f, 0.0f, 0.7f, 0.3f},
+    // The watering can: its water's landing patch is a square of its own.
+    {0, 0, 0, 0},
+};
+}  // namespace
+
+FlowerZoomView::FlowerZoomView() : RoomFrame(RoomOptions{130, true, true}) {}
+
+Scene* FlowerZoomView::createScene() {
+    return toolkit::createSceneWith<FlowerZoomView>();
+}
+FlowerZoomView* FlowerZoomView::create() {
+    return toolkit::createScreen<FlowerZoomView>();
+}
+
+Rect FlowerZoomView::jugWorkingSquare(Vec2 jug) {
+    // The water falls well below the can held up over the pot.
+    return {jug.x - 100, jug.y - 400, 150, 150};
+}
+
+Rect FlowerZoomView::toolWorkingPart(int n) const {
+    if (n == 3)
+        return jugWorkingSquare({0, 0});
+    const Sprite* tool = tools[n - 1];
+    const Size size = tool->getContentSize();
+    const Vec2 anchor = tool->getAnchorPoint();
+    const Part& p = kWorkingParts[n - 1];
+    return {(p.x - anchor.x) * size.width, (p.y - anchor.y) * size.height, p.w * size.width,
+            p.h * size.height};
+}
+
+Vec2 FlowerZoomView::hintStart() const {
+    return {610, 623 - tallScreenValue};
+}
+
+bool FlowerZoomView::buildRoom() {
+    const float T = tallScreenValue;
+    const int n = whichPot();
+    waterCounter = 0;
+
+    background = createSprite(true, this, "FZ_Bg.png", {384, 512}, 1.0f, 1);
+    pot = createSprite(true, this, stringFormat("FZ_Port%d.png", n), {384, 225 - T}, 1.0f, 1);
+    pot->setOpacity(255);
+    hole = createSprite(true, this, "FZ_Hole1.png", {384, 332 - T}, 1.0f, 1);
+    hole->setOpacity(0);
+    flower =
+        createSprite(true, this, stringFormat("FZ_Flower%d_1.png", n), {376, 295 - T}, 1.0f, 1);
+    flower->setScale(0);
+    flower->setAnchorPoint({0.5f, 0});
+
+    toolPoints[0] = {541, 811 - T};
+    toolPoints[1] = {625, 476 - T};
+    toolPoints[2] = {677, 737 - T};
+    for (int i = 1; i <= kTools; ++i) {
+        tools[i - 1] =
+            createSprite(true, this, stringFormat("FZ_Tool%d.png", i), toolPoints[i - 1], 1.0f, 1);
+        tools[i - 1]->setOpacity(0);
+    }
+    seed = createSprite(true, this, "FZ_Seed.png", {411, 452 - T}, 1.0f, 1);
+    seed->setOpacity(0);
+
+    tools[0]->setAnchorPoint({0.2f, 1.0f});
+    tools[1]->setAnchorPoint({0.5f, 0});
+    tools[2]->setAnchorPoint({0.9f, 0.9f});
+
+    plantingPoint = {395, 310 - T};
+
+    // Water pours from the can's rose and moves with the can.
+    jugWater = ParticleSystem::create("FZ_WaterJugPar.plist");
+    tools[2]->addChild(jugWater, 2);
+    jugWater->setPosition(60, 150);
+    jugWater->setPositionType(ParticleSystem::PositionType::Grouped);
+    jugWater->stopSystem();
+
+    stepCounter = 1;
+    DisplayIndication(1);
+    return true;
+}
+
+void FlowerZoomView::DisplayIndication(int step) {
+    if (step < 1 || step > kTools)
+        return;
+    Sprite* tool = tools[step - 1];
+    tool->setOpacity(kIdle);
+    if (!hintHelper)
+        return;
+    // The hand ends where the finger must be for the tool's working part to
+    // reach the planting point.
+    const Rect part = toolWorkingPart(step);
+    const Vec2 rides{0, 40};
+    const Vec2 to{plantingPoint.x - part.getMidX() - rides.x,
+                  plantingPoint.y - part.getMidY() - rides.y};
+    hintHelper->ShowHandOneDirectional(0.2f, 60, 10000, 2.0f, hintStart(), to, 0);
+}
+
+bool FlowerZoomView::RoomTouchBegan() {
+    if (stepCounter < 1 || stepCounter > kTools)
+        return true;
+    Sprite* tool = tools[stepCounter - 1];
+    if (!tool->getBoundingBox().containsPoint(touchPoint) || tool->getOpacity() != kIdle)
+        return true;
+    TapSound();
+    tool->setOpacity(kHeld);
+    if (stepCounter == 3)
+        tool->runAction(RotateTo::create(0.3f, -30));
+    if (hintHelper)
+        hintHelper->HideHand(0, 0);
+    if (stepCounter == 3)
+        jugWater->resetSystem();
+    return true;
+}
+
+void FlowerZoomView::RoomTouchMoved() {
+    if (stepCounter < 1 || stepCounter > kTools)
+        return;
+    Sprite* tool = tools[stepCounter - 1];
+    if (tool->getOpacity() != kHeld)
+        return;
+    tool->setLocalZOrder(10);
+    tool->setPosition(touchPoint.x, touchPoint.y + 40);
+    switch (stepCounter) {
+        case 1:
+            if (tool->getBoundingBox().containsPoint(plantingPoint))
+                dig(tool);
+            break;
+        case 2:
+            if (tool->getBoundingBox().containsPoint(plantingPoint))
+                sow(tool);
+            break;
+        default:
+            water(tool);
+            break;
+    }
+}
+
+void FlowerZoomView::burst() {
+    addParticle("ToolCompleteParticle.plist", this, plantingPoint, 50);
+}
+
+void FlowerZoomView::dig(Sprite* trowel) {
+    const float T = tallScreenValue;
+    trowel->stopAllActions();
+    trowel->setOpacity(kDone);
+    trowel->setPosition(210, 621 - T);
+    trowel->runAction(Sequence::create({
+        RotateTo::create(0.3f, -30),
+        CallFunc::create([this] { hole->setOpacity(255); }),
+        DelayTime::create(0.2f),
+        RotateTo::create(0.1f, 0),
+        RotateTo::create(0.3f, -30),
+        CallFunc::create([this, T] {
+            hole->setPosition(384, 322 - T);
+            hole->setTexture("FZ_Hole2.png");
+        }),
+        DelayTime::create(0.2f),
+        RotateTo::create(0.1f, 0),
+        CallFunc::create([this, trowel] {
+            park(trowel);
+            burst();
+            stepCounter = 2;
+            DisplayIndication(2);
+        }),
+    }));
+}
+
+void FlowerZoomView::sow(Sprite* bag) {
+    const float T = tallScreenValue;
+    bag->stopAllActions();
+    bag->setOpacity(kDone);
+    bag->setPosition(636, 509 - T);
+    bag->runAction(Sequence::create({
+        RotateTo::create(0.3f, -90),
+        CallFunc::create([this, T] {
+            seed->setOpacity(255);
+            seed->runAction(MoveTo::create(0.3f, {401, 294 - T}));
+        }),
+        DelayTime::create(0.3f),
+        CallFunc::create([this, bag] {
+            park(bag);
+            burst();
+            seed->runAction(FadeTo::create(0.5f, 0));
+            stepCounter = 3;
+            DisplayIndication(3);
+        }),
+    }));
+}
+
+void FlowerZoomView::water(Sprite* jug) {
+    if (!jugWorkingSquare(jug->getPosition()).containsPoint(plantingPoint))
+        return;
+    const int before = waterCounter++;
+    const int n = whichPot();
+    switch (before) {
+        case kWaterPerStage - 1:
+            flower->setScale(1.0f);
+            break;
+        case 2 * kWaterPerStage - 1:
+            flower->setTexture(stringFormat("FZ_Flower%d_2.png", n));
+            break;
+        case 3 * kWaterPerStage - 1:
+            flower->setTexture(stringFormat("FZ_Flower%d_3.png", n));
+            break;
+        case 4 * kWaterPerStage - 1:
+            flower->setTexture(stringFormat("FZ_Flower%d_4.png", n));
+            PotCompleted();
+            break;
+        default:
+            break;
+    }
+}
+
+void FlowerZoomView::PotCompleted() {
+    Sprite* jug = tools[2];
+    jug->setOpacity(kDone);
+    jug->stopAllActions();
+    jugWater->stopSystem();
+    park(jug);
+    finished = true;
+    addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
+    isFlowerPortDone[whichPot() - 1] = true;
+    runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {
+                                    Director::getInstance()->replaceScene(
+                                        FlowerView::createScene());
+                                })}));
+}
+
+void FlowerZoomView::ToolTouchEnd() {
+    if (stepCounter < 1 || stepCounter > kTools)
+        return;
+    Sprite* tool = tools[stepCounter - 1];
+    if (tool->getOpacity() != kHeld)
+        return;
+    if (stepCounter == 3)
+        jugWater->stopSystem();
+    HoldTouchOFF(0.6f);
+    tool->stopAllActions();
+    if (stepCounter == 3)
+        tool->setRotation(0);
+    tool->runAction(Sequence::create(
+        {MoveTo::create(0.5f, toolPoints[stepCounter - 1]), CallFunc::create([this, tool] {
+             tool->setOpacity(kIdle);
+             DisplayIndication(stepCounter);
+         })}));
+}
