@@ -1,6 +1,7 @@
 #include "rooms/garden/flower_view.h"
 
 #include <cstdint>
+#include <span>
 
 #include "app/game_state.h"
 #include "engine/actions/action.h"
@@ -12,44 +13,20 @@
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
+using toolkit::DragTool;
+using toolkit::kDone;
+using toolkit::kHeld;
+using toolkit::kIdle;
+using toolkit::park;
 
 namespace {
-constexpr Vec2 kOffScreen{100000, 100000};
 // The dustbin stands on the path at the front right, drawn larger than in
 // the house.
 constexpr Vec2 kDustbinAt{687, 113};
 constexpr float kDustbinScale = 1.3f;
-constexpr std::uint8_t kIdle = 255;
-constexpr std::uint8_t kHeld = 254;
-constexpr std::uint8_t kDone = 253;
 // Pots: unplanted and waiting for a tap, or planted.
 constexpr std::uint8_t kPotToPlant = 254;
 constexpr std::uint8_t kPotPlanted = 253;
-
-void park(Node* node) {
-    node->setPosition(kOffScreen);
-}
-
-// One touch-move's cleaning: dirt at 6 or more loses `amount`, dirt at 1 to 5
-// is cleared to 0. True on the move that clears it.
-bool fade(Sprite* dirt, int amount) {
-    const int opacity = dirt->getOpacity();
-    if (opacity > 5) {
-        dirt->setOpacity(static_cast<std::uint8_t>(opacity > amount ? opacity - amount : 0));
-        return false;
-    }
-    if (opacity == 0)
-        return false;
-    dirt->setOpacity(0);
-    return true;
-}
-
-// The finger point at which a working square (relative to the tool's
-// position, which is the finger's) is centred on `target`.
-Vec2 fingerFor(Rect (*square)(Vec2), Vec2 target) {
-    const Rect r = square({0, 0});
-    return {target.x - r.getMidX(), target.y - r.getMidY()};
-}
 
 bool planted(int pot) {
     return isFlowerPortDone[pot - 1];
@@ -61,13 +38,6 @@ Scene* FlowerView::createScene() {
 }
 FlowerView* FlowerView::create() {
     return toolkit::createScreen<FlowerView>();
-}
-
-Rect FlowerView::wiperWorkingSquare(Vec2 wiper) {
-    return {wiper.x - 100, wiper.y - 300, 90, 90};
-}
-Rect FlowerView::vacuumWorkingArea(Vec2 vacuum) {
-    return {vacuum.x - 200, vacuum.y - 250, 100, 200};
 }
 
 bool FlowerView::buildRoom() {
@@ -101,6 +71,18 @@ bool FlowerView::buildRoom() {
     vacuum = createSprite(true, this, "RC_Vacum.png", vacuumHome, 1.0f, 50);
     vacuum->setAnchorPoint({0.65f, 0.98f});
     vacuum->setOpacity(0);
+    // Both sit on the finger itself and go back touchable: touch stays on
+    // while they fly home, and a finger may catch them on the way.
+    wiperTool = DragTool(wiper, wiperHome)
+                    .rideOffset({0, 0})
+                    .workingSquare({-100, -300, 90, 90}, DragTool::Reach::Centre)
+                    .zOrders(-1, 50)
+                    .catchableInFlight();
+    vacuumTool = DragTool(vacuum, vacuumHome)
+                     .rideOffset({0, 0})
+                     .workingSquare({-200, -250, 100, 200}, DragTool::Reach::Centre)
+                     .zOrders(-1, 50)
+                     .catchableInFlight();
 
     int plantedPots = 0;
     for (int k = 1; k <= kPots; ++k) {
@@ -155,20 +137,20 @@ void FlowerView::DisplayIndication(int step) {
             }
             break;
         case 3:
-            wiper->setOpacity(kIdle);
+            wiperTool.show();
             for (int i = 0; i < kDirtPatches; ++i) {
                 if (dirtPatches[i]->getOpacity() != 0) {
                     // The hand ends where the finger puts the mop head on the mud.
-                    slide(wiperHome, fingerFor(&wiperWorkingSquare, dirtPoints[i]));
+                    slide(wiperHome, wiperTool.fingerFor(dirtPoints[i]));
                     break;
                 }
             }
             break;
         case 4:
-            vacuum->setOpacity(kIdle);
+            vacuumTool.show();
             for (int i = 0; i < kLeaves; ++i) {
                 if (leaves[i]->getOpacity() != 0) {
-                    slide(vacuumHome, fingerFor(&vacuumWorkingArea, leafPoints[i]));
+                    slide(vacuumHome, vacuumTool.fingerFor(leafPoints[i]));
                     break;
                 }
             }
@@ -211,17 +193,11 @@ bool FlowerView::RoomTouchBegan() {
             }
             break;
         case 3:
-        case 4: {
-            Sprite* tool = stepCounter == 3 ? wiper : vacuum;
-            if (hit(tool) && tool->getOpacity() == kIdle) {
-                TapSound();
-                hideHint();
-                // Caught on its way home: the flight stops in the finger.
-                tool->stopAllActions();
-                tool->setOpacity(kHeld);
-            }
+            wiperTool.pickUp(touchPoint, hintHelper);
             break;
-        }
+        case 4:
+            vacuumTool.pickUp(touchPoint, hintHelper);
+            break;
         default:
             break;
     }
@@ -234,10 +210,15 @@ void FlowerView::RoomTouchMoved() {
             dragWasteTree();
             break;
         case 3:
-            moveWiper();
+            if (wiperTool.follow(touchPoint) && clean(wiperTool, dirtPatches, kDirtPatches, 10)) {
+                wiperTool.finish();
+                stepCounter = 4;
+                DisplayIndication(4);
+            }
             break;
         case 4:
-            moveVacuum();
+            if (vacuumTool.follow(touchPoint) && clean(vacuumTool, leaves, kLeaves, 25))
+                RoomCompleted();
             break;
         default:
             break;
@@ -282,49 +263,13 @@ void FlowerView::throwWasteTree(Sprite* tree) {
                                 })}));
 }
 
-void FlowerView::moveWiper() {
-    if (wiper->getOpacity() != kHeld)
-        return;
-    wiper->setPosition(touchPoint);
-    bool allClean = true;
-    for (int i = 0; i < kDirtPatches; ++i) {
-        // Recomputed for each patch, as the mop is where it is.
-        Sprite* patch = dirtPatches[i];
-        if (wiperWorkingSquare(wiper->getPosition()).containsPoint(patch->getPosition()) &&
-            fade(patch, 10))
-            addParticle("ToolCompleteParticle.plist", this, patch->getPosition(), 100);
-    }
-    for (int i = 0; i < kDirtPatches; ++i) allClean = allClean && dirtPatches[i]->getOpacity() == 0;
-    if (!allClean)
-        return;
-    wiper->setOpacity(kDone);
-    park(wiper);
-    stepCounter = 4;
-    DisplayIndication(4);
-}
-
-void FlowerView::moveVacuum() {
-    if (vacuum->getOpacity() != kHeld)
-        return;
-    vacuum->setPosition(touchPoint);
-    for (int i = 0; i < kLeaves; ++i) {
-        Sprite* leaf = leaves[i];
-        if (vacuumWorkingArea(vacuum->getPosition()).containsPoint(leaf->getPosition()) &&
-            fade(leaf, 25))
-            addParticle("ToolCompleteParticle.plist", this, leaf->getPosition(), 100);
-    }
-    for (int i = 0; i < kLeaves; ++i)
-        if (leaves[i]->getOpacity() != 0)
-            return;
-    RoomCompleted();
-}
-
-void FlowerView::flyToolHome(Sprite* tool, Vec2 home) {
-    tool->stopAllActions();
-    tool->setOpacity(kIdle);
-    tool->runAction(Sequence::create({MoveTo::create(0.5f, home), CallFunc::create([this] {
-                                          DisplayIndication(stepCounter);
-                                      })}));
+bool FlowerView::clean(DragTool& tool, Sprite* const* dirt, int count, int amount) {
+    const std::span<Sprite* const> all(dirt, static_cast<std::size_t>(count));
+    tool.forEachTouched(all, [&](int i) {
+        if (toolkit::fadeDirt(all[i], amount) == toolkit::Fade::Cleared)
+            addParticle("ToolCompleteParticle.plist", this, all[i]->getPosition(), 100);
+    });
+    return toolkit::allAt(all, 0);
 }
 
 void FlowerView::ToolTouchEnd() {
@@ -347,12 +292,10 @@ void FlowerView::ToolTouchEnd() {
             break;
         }
         case 3:
-            if (wiper->getOpacity() == kHeld)
-                flyToolHome(wiper, wiperHome);
+            wiperTool.release(nullptr, [this] { DisplayIndication(stepCounter); });
             break;
         case 4:
-            if (vacuum->getOpacity() == kHeld)
-                flyToolHome(vacuum, vacuumHome);
+            vacuumTool.release(nullptr, [this] { DisplayIndication(stepCounter); });
             break;
         default:
             break;
@@ -360,9 +303,7 @@ void FlowerView::ToolTouchEnd() {
 }
 
 void FlowerView::RoomCompleted() {
-    vacuum->setOpacity(kDone);
-    vacuum->stopAllActions();
-    park(vacuum);
+    vacuumTool.finish();
     finished = true;
     addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
     runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/scene/sprite.h"
+#include "toolkit/drag_tool.h"
 #include "toolkit/room_frame.h"
 
 class FlowerView : public toolkit::RoomFrame {
@@ -48,11 +49,12 @@ class FlowerView : public toolkit::RoomFrame {
     engine::Vec2 getWiperHome() const { return wiperHome; }
     engine::Vec2 getVacuumHome() const { return vacuumHome; }
 
-    // Where each tool cleans, relative to the point the finger holds: the
-    // mop's head hangs below and left of its grip, the vacuum's nozzle
-    // further out; both must hold the dirt's centre.
-    static engine::Rect wiperWorkingSquare(engine::Vec2 wiper);
-    static engine::Rect vacuumWorkingArea(engine::Vec2 vacuum);
+    // The mop and the vacuum, held by their grips: the mop's head hangs
+    // below and left of the finger, the vacuum's nozzle further out; each
+    // cleans what lies under its working square. fingerFor() says where the
+    // finger must be for it to reach a dirt.
+    const toolkit::DragTool& getWiperTool() const { return wiperTool; }
+    const toolkit::DragTool& getVacuumTool() const { return vacuumTool; }
 
   protected:
     bool buildRoom() override;
@@ -66,17 +68,17 @@ class FlowerView : public toolkit::RoomFrame {
     void hideHint();
     void dragWasteTree();
     void throwWasteTree(engine::Sprite* tree);
-    void moveWiper();
-    void moveVacuum();
-    // A released tool flies home, touchable all the way, and shows its
-    // step's hint when it lands.
-    void flyToolHome(engine::Sprite* tool, engine::Vec2 home);
+    // The step's tool cleans `dirt`: each one under its working square
+    // fades by `amount`; true once all are clean.
+    bool clean(toolkit::DragTool& tool, engine::Sprite* const* dirt, int count, int amount);
     void RoomCompleted();
 
     engine::Vec2 wiperHome{708, 354};
     engine::Sprite* wiper = nullptr;
     engine::Vec2 vacuumHome{618, 264};
     engine::Sprite* vacuum = nullptr;
+    toolkit::DragTool wiperTool;
+    toolkit::DragTool vacuumTool;
     int selectedWasteTree = 0;
     engine::Sprite* background = nullptr;
     // Room for ten pots, like the flags; the garden has four.

@@ -11,36 +11,28 @@
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
+using toolkit::DragTool;
+using toolkit::kDone;
+using toolkit::kHeld;
+using toolkit::kIdle;
+using toolkit::park;
 
 namespace {
-constexpr Vec2 kOffScreen{100000, 100000};
-constexpr std::uint8_t kIdle = 255;
-constexpr std::uint8_t kHeld = 254;
-constexpr std::uint8_t kDone = 253;
-
-void park(Node* node) {
-    node->setPosition(kOffScreen);
-}
-
 // The pot being planted, kept to the four there are: a value from outside
 // that range would name images that do not exist and a flag past the pots.
 int whichPot() {
     return WhichFlower >= 1 && WhichFlower <= FlowerView::kPots ? WhichFlower : 1;
 }
 
-// Each tool's working part as fractions of its picture (left, bottom,
-// width, height, from the picture's bottom-left corner).
-struct Part {
-    float x, y, w, h;
-};
-constexpr Part kWorkingParts[FlowerZoomView::kTools] = {
-    // The trowel's blade, in the lower right of the picture.
-    {0.52f, 0.0f, 0.46f, 0.42f},
-    // The lower end of the seed bag, where its mouth tips out.
-    {0.15f, 0.0f, 0.7f, 0.3f},
-    // The watering can: its water's landing patch is a square of its own.
-    {0, 0, 0, 0},
-};
+// The part of a picture that has to be over the planting point, as
+// fractions of it (left, bottom, width, height from its bottom-left
+// corner), relative to the sprite's anchor point.
+Rect partOf(const Sprite* tool, float x, float y, float w, float h) {
+    const Size size = tool->getContentSize();
+    const Vec2 anchor = tool->getAnchorPoint();
+    return {(x - anchor.x) * size.width, (y - anchor.y) * size.height, w * size.width,
+            h * size.height};
+}
 }  // namespace
 
 FlowerZoomView::FlowerZoomView() : RoomFrame(RoomOptions{130, true, true}) {}
@@ -50,22 +42,6 @@ Scene* FlowerZoomView::createScene() {
 }
 FlowerZoomView* FlowerZoomView::create() {
     return toolkit::createScreen<FlowerZoomView>();
-}
-
-Rect FlowerZoomView::jugWorkingSquare(Vec2 jug) {
-    // The water falls well below the can held up over the pot.
-    return {jug.x - 100, jug.y - 400, 150, 150};
-}
-
-Rect FlowerZoomView::toolWorkingPart(int n) const {
-    if (n == 3)
-        return jugWorkingSquare({0, 0});
-    const Sprite* tool = tools[n - 1];
-    const Size size = tool->getContentSize();
-    const Vec2 anchor = tool->getAnchorPoint();
-    const Part& p = kWorkingParts[n - 1];
-    return {(p.x - anchor.x) * size.width, (p.y - anchor.y) * size.height, p.w * size.width,
-            p.h * size.height};
 }
 
 Vec2 FlowerZoomView::hintStart() const {
@@ -103,6 +79,25 @@ bool FlowerZoomView::buildRoom() {
     tools[2]->setAnchorPoint({0.9f, 0.9f});
 
     plantingPoint = {395, 310 - T};
+    // Released tools fly home with touch off, and rest again at z-order 1.
+    dragTools[0] = DragTool(tools[0], toolPoints[0])
+                       .workingSquare(partOf(tools[0], 0.52f, 0, 0.46f, 0.42f))
+                       .holdTouch(0.6f);
+    dragTools[1] = DragTool(tools[1], toolPoints[1])
+                       .workingSquare(partOf(tools[1], 0.15f, 0, 0.7f, 0.3f))
+                       .holdTouch(0.6f);
+    // The can tips over to pour while it is held, and straightens when let go.
+    dragTools[2] = DragTool(tools[2], toolPoints[2])
+                       .workingSquare({-100, -400, 150, 150}, DragTool::Reach::Centre)
+                       .holdTouch(0.6f)
+                       .onPickUp([this](Sprite* jug) {
+                           jug->runAction(RotateTo::create(0.3f, -30));
+                           jugWater->resetSystem();
+                       })
+                       .onRelease([this](Sprite* jug) {
+                           jugWater->stopSystem();
+                           jug->setRotation(0);
+                       });
 
     // Water pours from the can's rose and moves with the can.
     jugWater = ParticleSystem::create("FZ_WaterJugPar.plist");
@@ -119,55 +114,39 @@ bool FlowerZoomView::buildRoom() {
 void FlowerZoomView::DisplayIndication(int step) {
     if (step < 1 || step > kTools)
         return;
-    Sprite* tool = tools[step - 1];
-    tool->setOpacity(kIdle);
-    if (!hintHelper)
-        return;
+    DragTool& tool = dragTools[step - 1];
+    tool.show();
     // The hand ends where the finger must be for the tool's working part to
     // reach the planting point.
-    const Rect part = toolWorkingPart(step);
-    const Vec2 rides{0, 40};
-    const Vec2 to{plantingPoint.x - part.getMidX() - rides.x,
-                  plantingPoint.y - part.getMidY() - rides.y};
-    hintHelper->ShowHandOneDirectional(0.2f, 60, 10000, 2.0f, hintStart(), to, 0);
+    if (hintHelper)
+        hintHelper->ShowHandOneDirectional(0.2f, 60, 10000, 2.0f, hintStart(),
+                                           tool.fingerFor(plantingPoint), 0);
 }
 
 bool FlowerZoomView::RoomTouchBegan() {
-    if (stepCounter < 1 || stepCounter > kTools)
-        return true;
-    Sprite* tool = tools[stepCounter - 1];
-    if (!tool->getBoundingBox().containsPoint(touchPoint) || tool->getOpacity() != kIdle)
-        return true;
-    TapSound();
-    tool->setOpacity(kHeld);
-    if (stepCounter == 3)
-        tool->runAction(RotateTo::create(0.3f, -30));
-    if (hintHelper)
-        hintHelper->HideHand(0, 0);
-    if (stepCounter == 3)
-        jugWater->resetSystem();
+    if (stepCounter >= 1 && stepCounter <= kTools)
+        dragTools[stepCounter - 1].pickUp(touchPoint, hintHelper);
     return true;
 }
 
 void FlowerZoomView::RoomTouchMoved() {
     if (stepCounter < 1 || stepCounter > kTools)
         return;
-    Sprite* tool = tools[stepCounter - 1];
-    if (tool->getOpacity() != kHeld)
+    DragTool& tool = dragTools[stepCounter - 1];
+    if (!tool.follow(touchPoint))
         return;
-    tool->setLocalZOrder(10);
-    tool->setPosition(touchPoint.x, touchPoint.y + 40);
     switch (stepCounter) {
         case 1:
-            if (tool->getBoundingBox().containsPoint(plantingPoint))
-                dig(tool);
+            if (tool.sprite()->getBoundingBox().containsPoint(plantingPoint))
+                dig(tool.sprite());
             break;
         case 2:
-            if (tool->getBoundingBox().containsPoint(plantingPoint))
-                sow(tool);
+            if (tool.sprite()->getBoundingBox().containsPoint(plantingPoint))
+                sow(tool.sprite());
             break;
         default:
-            water(tool);
+            if (tool.workingArea().containsPoint(plantingPoint))
+                water();
             break;
     }
 }
@@ -224,9 +203,7 @@ void FlowerZoomView::sow(Sprite* bag) {
     }));
 }
 
-void FlowerZoomView::water(Sprite* jug) {
-    if (!jugWorkingSquare(jug->getPosition()).containsPoint(plantingPoint))
-        return;
+void FlowerZoomView::water() {
     const int before = waterCounter++;
     const int n = whichPot();
     switch (before) {
@@ -249,11 +226,9 @@ void FlowerZoomView::water(Sprite* jug) {
 }
 
 void FlowerZoomView::PotCompleted() {
-    Sprite* jug = tools[2];
-    jug->setOpacity(kDone);
-    jug->stopAllActions();
+    // The can leaves with its water.
     jugWater->stopSystem();
-    park(jug);
+    dragTools[2].finish();
     finished = true;
     addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
     isFlowerPortDone[whichPot() - 1] = true;
@@ -264,20 +239,6 @@ void FlowerZoomView::PotCompleted() {
 }
 
 void FlowerZoomView::ToolTouchEnd() {
-    if (stepCounter < 1 || stepCounter > kTools)
-        return;
-    Sprite* tool = tools[stepCounter - 1];
-    if (tool->getOpacity() != kHeld)
-        return;
-    if (stepCounter == 3)
-        jugWater->stopSystem();
-    HoldTouchOFF(0.6f);
-    tool->stopAllActions();
-    if (stepCounter == 3)
-        tool->setRotation(0);
-    tool->runAction(Sequence::create(
-        {MoveTo::create(0.5f, toolPoints[stepCounter - 1]), CallFunc::create([this, tool] {
-             tool->setOpacity(kIdle);
-             DisplayIndication(stepCounter);
-         })}));
+    if (stepCounter >= 1 && stepCounter <= kTools)
+        dragTools[stepCounter - 1].release(this, [this] { DisplayIndication(stepCounter); });
 }

@@ -10,6 +10,7 @@
 
 #include "engine/scene/particle_system.h"
 #include "engine/scene/sprite.h"
+#include "toolkit/drag_tool.h"
 #include "toolkit/room_frame.h"
 
 class FlowerZoomView : public toolkit::RoomFrame {
@@ -42,13 +43,13 @@ class FlowerZoomView : public toolkit::RoomFrame {
     // Where the hint hand starts for every tool.
     engine::Vec2 hintStart() const;
 
-    // The part of each tool that has to be over the planting point, relative
-    // to where the tool is held (its position): the trowel's blade, the
-    // lower end of the seed bag, the patch the can's water lands on. The
-    // trowel and the bag count as arrived as soon as their picture covers
-    // the point; the can's water must cover it.
-    engine::Rect toolWorkingPart(int n) const;
-    static engine::Rect jugWorkingSquare(engine::Vec2 jug);
+    // The three tools: the trowel, the seed bag and the watering can. Each
+    // rides above the finger; its working square is the part that has to be
+    // over the planting point (the trowel's blade, the lower end of the bag,
+    // the patch the can's water lands on), and fingerFor() says where the
+    // finger must be for that. The trowel and the bag count as arrived as
+    // soon as their picture covers the point; the can's water must cover it.
+    const toolkit::DragTool& getDragTool(int n) const { return dragTools[n - 1]; }
 
   protected:
     bool buildRoom() override;
@@ -61,7 +62,7 @@ class FlowerZoomView : public toolkit::RoomFrame {
 
     void dig(engine::Sprite* trowel);
     void sow(engine::Sprite* bag);
-    void water(engine::Sprite* jug);
+    void water();
     void burst();
     void PotCompleted();
 
@@ -75,6 +76,7 @@ class FlowerZoomView : public toolkit::RoomFrame {
     engine::Sprite* flower = nullptr;
     engine::Vec2 toolPoints[10] = {};
     engine::Sprite* tools[10] = {};
+    toolkit::DragTool dragTools[kTools];
     int stepCounter = 1;
     bool finished = false;
 };
