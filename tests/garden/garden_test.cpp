@@ -413,4 +413,41 @@ TEST_F(GardenTest, AReleasedToolGoesHomeTouchableAndCanBeCaughtOnTheWay) {
     EXPECT_EQ(mop->getPosition(), kParked);
 }
 
+TEST_F(GardenTest, ATreePickedUpWhileAnotherGoesBackStaysInTheFinger) {
+    FlowerView* r = g();
+    player->dragTo(r->getWasteTreePoint(1), {300, 400}, 5);
+    player->up({300, 400});
+    advance(0.1);
+    // Tree 2 is taken while tree 1 is still on its way back.
+    Sprite* second = r->getWasteTree(2);
+    player->dragTo(r->getWasteTreePoint(2), {560, 500}, 4);
+    EXPECT_EQ(r->getSelectedTree(), 2);
+    advance(0.5);
+    EXPECT_EQ(r->getWasteTree(1)->getPosition(), r->getWasteTreePoint(1));
+    EXPECT_EQ(r->getSelectedTree(), 2) << "tree 1's landing lets go of tree 2";
+    player->move({500, 450});
+    EXPECT_EQ(second->getPosition(), Vec2(500, 490)) << "tree 2 still rides above the finger";
+    // And a tree caught on its own way back stops there.
+    player->up({500, 450});
+    advance(0.2);
+    const Vec2 midway = second->getPosition();
+    ASSERT_NE(midway, r->getWasteTreePoint(2));
+    player->dragTo(midway, {420, 520}, 3);
+    advance(0.6);
+    EXPECT_EQ(second->getPosition(), Vec2(420, 560));
+    EXPECT_EQ(r->getSelectedTree(), 2);
+}
+
+TEST_F(GardenTest, APotNumberOutsideTheFourPlantsPotOne) {
+    WhichFlower = 7;
+    Director::getInstance()->replaceScene(FlowerZoomView::createScene());
+    frames(2);
+    FlowerZoomView* z = player->closeUp();
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->getPot()->getFileName(), "FZ_Port1.png");
+    player->plantPot();
+    ASSERT_EQ(screenName(), "FlowerView");
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(isFlowerPortDone[k], k == 0) << k;
+}
+
 }  // namespace
