@@ -237,6 +237,11 @@ bool Player::finishGarden() {
     return rt_.screenName() == "Level_screen";
 }
 
+bool finishGarden(platform::HeadlessRuntime& rt) {
+    Player player(rt);
+    return player.finishGarden();
+}
+
 void Player::enterGarden() {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::string name = rt_.screenName();

@@ -59,4 +59,9 @@ class Player : public testing_support::RoomFinger {
     int rub(engine::Vec2 grip, Done done, int limit);
 };
 
+// The garden's finisher for game-wide random runs: with the garden or its
+// close-up running in any state, plays it to the end by touches alone.
+// True once room selection is reached.
+bool finishGarden(platform::HeadlessRuntime& rt);
+
 }  // namespace garden_test
