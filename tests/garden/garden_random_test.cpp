@@ -1,14 +1,13 @@
 // Twenty thousand random touches over the garden and over its planting
 // close-up, then the player that reads the state must still finish the
 // garden: no touch sequence may leave it in a dead end.
-#include <algorithm>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/garden/garden_player.h"
 #include "tests/support/game_test.h"
+#include "tests/support/random_touch.h"
 
 using namespace engine;
 using testing_support::GameTest;
@@ -17,14 +16,8 @@ namespace {
 
 class GardenRandomTest : public GameTest {};
 
-unsigned seedFromEnvironment() {
-    if (const char* s = std::getenv("GLINTVALE_RANDOM_SEED"))
-        return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
-    return 2024u;
-}
-
 TEST_F(GardenRandomTest, RandomTouchesNeverLeaveTheGardenInADeadEnd) {
-    const unsigned seed = seedFromEnvironment();
+    const unsigned seed = testing_support::randomSeed(2024u);
     SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
     launch();
     garden_test::Player player(rt());
@@ -32,34 +25,20 @@ TEST_F(GardenRandomTest, RandomTouchesNeverLeaveTheGardenInADeadEnd) {
     ASSERT_EQ(screenName(), "FlowerView");
 
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> unit(0, 1);
-    std::uniform_int_distribution<int> kind(0, 99), moves(1, 60), pause(0, 30);
     // Mostly on what a child aims at, sometimes anywhere on the glass.
     auto point = [&]() -> Vec2 {
         std::vector<Sprite*> targets;
         if (FlowerView* g = player.garden()) {
             for (int i = 1; i <= FlowerView::kPots; ++i) targets.push_back(g->getPot(i));
             for (int i = 1; i <= FlowerView::kTrees; ++i) targets.push_back(g->getWasteTree(i));
-            targets.push_back(g->getWiper());
-            targets.push_back(g->getVacuum());
-            targets.push_back(g->getDirtPatch(1));
-            targets.push_back(g->getLeaf(4));
-            targets.push_back(g->getDustbinPart(1));
+            for (Sprite* s : {g->getWiper(), g->getVacuum(), g->getDirtPatch(1), g->getLeaf(4),
+                              g->getDustbinPart(1)})
+                targets.push_back(s);
         } else if (FlowerZoomView* z = player.closeUp()) {
             for (int i = 1; i <= FlowerZoomView::kTools; ++i) targets.push_back(z->getTool(i));
             targets.push_back(z->getPot());
         }
-        if (!targets.empty() && kind(rng) < 70) {
-            Sprite* s =
-                targets[std::uniform_int_distribution<std::size_t>(0, targets.size() - 1)(rng)];
-            const Rect box = s->getBoundingBox();
-            if (box.getMinX() < 2000) {
-                const Vec2 p = rt().toScreen({box.getMinX() + box.size.width * unit(rng),
-                                              box.getMinY() + box.size.height * unit(rng)});
-                return {std::clamp(p.x, 0.0f, 768.0f), std::clamp(p.y, 0.0f, 1024.0f)};
-            }
-        }
-        return {768 * unit(rng), 1024 * unit(rng)};
+        return testing_support::randomAim(rt(), rng, targets);
     };
 
     // Five phases of 4,000 events, each started from a further point of the
@@ -90,36 +69,7 @@ TEST_F(GardenRandomTest, RandomTouchesNeverLeaveTheGardenInADeadEnd) {
             if (!player.garden() && !player.closeUp())
                 continue;
         }
-        const int k = kind(rng);
-        if (k < 2) {
-            rt().back();
-            ++events;
-        } else if (k < 35) {
-            rt().tap(point());
-            events += 2;
-        } else {
-            // A drag, released or (now and then) cancelled, sometimes with
-            // the back key pressed in the middle.
-            const Vec2 from = point();
-            const Vec2 to = point();
-            rt().touchDown(from);
-            rt().frame();
-            const int n = moves(rng);
-            const bool backMidway = kind(rng) < 3;
-            for (int i = 1; i <= n; ++i) {
-                const float t = static_cast<float>(i) / static_cast<float>(n);
-                rt().touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-                rt().frame();
-                if (backMidway && i == n / 2)
-                    rt().back();
-            }
-            if (kind(rng) < 5)
-                rt().touchCancel(to);
-            else
-                rt().touchUp(to);
-            events += n + 2;
-        }
-        rt().runFrames(static_cast<std::uint64_t>(pause(rng)));
+        events += testing_support::randomTouchEvent(rt(), rng, point);
     }
     RecordProperty("visits", visits);
 
