@@ -3,14 +3,12 @@
 // test player so they follow the real art wherever it is drawn.
 //
 //   glintvale-garden-scripts OUT_DIR
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
 
-#include "app/game_application.h"
-#include "app/game_state.h"
 #include "tests/garden/garden_player.h"
+#include "tests/room_images/script_recorder.h"
 
 using engine::Vec2;
 
@@ -18,38 +16,17 @@ namespace {
 
 using Play = std::function<void(garden_test::Player&)>;
 
-// Plays `play`, waits until `settleFrames` before the screenshot at
-// `shotFrames`, then plays `last` (if any), so the picture shows the moment
-// just after it.
 bool write(const std::filesystem::path& file, const std::string& what, const Play& play,
-           std::uint64_t shotFrames, const Play& last = nullptr, std::uint64_t settleFrames = 30) {
-    resetGameState();
-    platform::HeadlessOptions o;
-    o.assetDir = GLINTVALE_TEST_ASSET_DIR;
-    platform::HeadlessRuntime rt(o);
-    GameApplication app;
-    rt.launch(app);
-    rt.startRecording();
-    garden_test::Player p(rt);
-    play(p);
-    if (last) {
-        if (rt.frameNumber() + settleFrames + 2 > shotFrames) {
-            std::cerr << file << ": " << what << " takes too long\n";
-            return false;
-        }
-        rt.runFrames(shotFrames - settleFrames - rt.frameNumber());
-        last(p);
-    }
-    if (rt.frameNumber() + (last ? 0 : 60) > shotFrames) {
-        std::cerr << file << ": " << what << " takes " << rt.frameNumber() << " frames, more than "
-                  << shotFrames << "\n";
-        return false;
-    }
-    std::ofstream out(file);
-    out << "# " << what
-        << "\n# Written by glintvale-garden-scripts from the garden player; do not edit.\n";
-    for (const auto& e : rt.recorded().events) out << platform::formatInputEvent(e) << "\n";
-    return static_cast<bool>(out);
+           std::uint64_t shotFrames, const Play& last = nullptr) {
+    auto asRuntime = [](const Play& fn) -> room_images::Play {
+        if (!fn)
+            return nullptr;
+        return [fn](platform::HeadlessRuntime& rt) {
+            garden_test::Player p(rt);
+            fn(p);
+        };
+    };
+    return room_images::recordScript(file, what, asRuntime(play), shotFrames, asRuntime(last));
 }
 
 // In the close-up at the watering step: takes up the can, tips it over the
