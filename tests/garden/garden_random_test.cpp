@@ -1,6 +1,7 @@
 // Twenty thousand random touches over the garden and over its planting
 // close-up, then the player that reads the state must still finish the
 // garden: no touch sequence may leave it in a dead end.
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ TEST_F(GardenRandomTest, RandomTouchesNeverLeaveTheGardenInADeadEnd) {
     int events = 0;
     int visits = 1;
     int phase = -1;
+    int furthest = 1;
+    int closeUps = 0;
     while (events < 20000) {
         const int want = events / 4000;
         if (!player.garden() && !player.closeUp()) {
@@ -69,9 +72,16 @@ TEST_F(GardenRandomTest, RandomTouchesNeverLeaveTheGardenInADeadEnd) {
             if (!player.garden() && !player.closeUp())
                 continue;
         }
+        const bool wasCloseUp = player.closeUp() != nullptr;
         events += testing_support::randomTouchEvent(rt(), rng, point);
+        if (FlowerView* g = player.garden())
+            furthest = std::max(furthest, g->getStep());
+        closeUps += !wasCloseUp && player.closeUp();
     }
     RecordProperty("visits", visits);
+    RecordProperty("furthest_step", furthest);
+    RecordProperty("close_ups_opened_by_random_taps", closeUps);
+    EXPECT_EQ(furthest, 4) << "the random run never reached the leaves";
 
     // Now finish the garden from wherever the random run left it.
     player.wait(1.0);
