@@ -15,7 +15,6 @@
 using namespace engine;
 using toolkit::DragTool;
 using toolkit::kDone;
-using toolkit::kHeld;
 using toolkit::kIdle;
 using toolkit::park;
 
@@ -27,6 +26,10 @@ constexpr float kDustbinScale = 1.3f;
 // Pots: unplanted and waiting for a tap, or planted.
 constexpr std::uint8_t kPotToPlant = 254;
 constexpr std::uint8_t kPotPlanted = 253;
+
+bool stillDirty(const Sprite* dirt) {
+    return dirt->getOpacity() != 0;
+}
 
 bool planted(int pot) {
     return isFlowerPortDone[pot - 1];
@@ -137,23 +140,11 @@ void FlowerView::DisplayIndication(int step) {
             }
             break;
         case 3:
-            wiperTool.show();
-            for (int i = 0; i < kDirtPatches; ++i) {
-                if (dirtPatches[i]->getOpacity() != 0) {
-                    // The hand ends where the finger puts the mop head on the mud.
-                    slide(wiperHome, wiperTool.fingerFor(dirtPoints[i]));
-                    break;
-                }
-            }
+            // The hand ends where the finger puts the mop head on the mud.
+            wiperTool.showHint(hintHelper, dirtSprites(), stillDirty);
             break;
         case 4:
-            vacuumTool.show();
-            for (int i = 0; i < kLeaves; ++i) {
-                if (leaves[i]->getOpacity() != 0) {
-                    slide(vacuumHome, vacuumTool.fingerFor(leafPoints[i]));
-                    break;
-                }
-            }
+            vacuumTool.showHint(hintHelper, leafSprites(), stillDirty);
             break;
         default:
             break;
@@ -205,19 +196,22 @@ bool FlowerView::RoomTouchBegan() {
 }
 
 void FlowerView::RoomTouchMoved() {
+    const auto burstOn = [this](Sprite* dirt) {
+        addParticle("ToolCompleteParticle.plist", this, dirt->getPosition(), 100);
+    };
     switch (stepCounter) {
         case 1:
             dragWasteTree();
             break;
         case 3:
-            if (wiperTool.follow(touchPoint) && clean(wiperTool, dirtPatches, kDirtPatches, 10)) {
+            if (wiperTool.follow(touchPoint) && wiperTool.scrub(dirtSprites(), 10, burstOn)) {
                 wiperTool.finish();
                 stepCounter = 4;
                 DisplayIndication(4);
             }
             break;
         case 4:
-            if (vacuumTool.follow(touchPoint) && clean(vacuumTool, leaves, kLeaves, 25))
+            if (vacuumTool.follow(touchPoint) && vacuumTool.scrub(leafSprites(), 25, burstOn))
                 RoomCompleted();
             break;
         default:
@@ -263,15 +257,6 @@ void FlowerView::throwWasteTree(Sprite* tree) {
                                 })}));
 }
 
-bool FlowerView::clean(DragTool& tool, Sprite* const* dirt, int count, int amount) {
-    const std::span<Sprite* const> all(dirt, static_cast<std::size_t>(count));
-    tool.forEachTouched(all, [&](int i) {
-        if (toolkit::fadeDirt(all[i], amount) == toolkit::Fade::Cleared)
-            addParticle("ToolCompleteParticle.plist", this, all[i]->getPosition(), 100);
-    });
-    return toolkit::allAt(all, 0);
-}
-
 void FlowerView::ToolTouchEnd() {
     // Touch stays on while a released object goes back.
     switch (stepCounter) {
@@ -305,9 +290,5 @@ void FlowerView::ToolTouchEnd() {
 void FlowerView::RoomCompleted() {
     vacuumTool.finish();
     finished = true;
-    addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
-    runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {
-                                    Director::getInstance()->replaceScene(
-                                        Level_screen::createScene());
-                                })}));
+    celebrateAndMoveOn(this, [] { return Level_screen::createScene(); });
 }

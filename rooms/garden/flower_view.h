@@ -10,6 +10,8 @@
 // planted the mud is next (step 3).
 #pragma once
 
+#include <span>
+
 #include "engine/scene/sprite.h"
 #include "toolkit/drag_tool.h"
 #include "toolkit/room_frame.h"
@@ -68,9 +70,8 @@ class FlowerView : public toolkit::RoomFrame {
     void hideHint();
     void dragWasteTree();
     void throwWasteTree(engine::Sprite* tree);
-    // The step's tool cleans `dirt`: each one under its working square
-    // fades by `amount`; true once all are clean.
-    bool clean(toolkit::DragTool& tool, engine::Sprite* const* dirt, int count, int amount);
+    std::span<engine::Sprite* const> dirtSprites() const { return {dirtPatches, kDirtPatches}; }
+    std::span<engine::Sprite* const> leafSprites() const { return {leaves, kLeaves}; }
     void RoomCompleted();
 
     engine::Vec2 wiperHome{708, 354};

@@ -13,8 +13,6 @@
 using namespace engine;
 using toolkit::DragTool;
 using toolkit::kDone;
-using toolkit::kHeld;
-using toolkit::kIdle;
 using toolkit::park;
 
 namespace {
@@ -230,12 +228,8 @@ void FlowerZoomView::PotCompleted() {
     jugWater->stopSystem();
     dragTools[2].finish();
     finished = true;
-    addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
     isFlowerPortDone[whichPot() - 1] = true;
-    runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {
-                                    Director::getInstance()->replaceScene(
-                                        FlowerView::createScene());
-                                })}));
+    celebrateAndMoveOn(this, [] { return FlowerView::createScene(); });
 }
 
 void FlowerZoomView::ToolTouchEnd() {
