@@ -450,4 +450,46 @@ TEST_F(GardenTest, APotNumberOutsideTheFourPlantsPotOne) {
     for (int k = 0; k < 10; ++k) EXPECT_EQ(isFlowerPortDone[k], k == 0) << k;
 }
 
+TEST_F(CloseUpTest, EveryHeightIsLoweredByTheTallScreenValue) {
+    FlowerZoomView* z = open(1);
+    ASSERT_NE(z, nullptr);
+    ASSERT_FLOAT_EQ(z->getTallScreenValue(), 130);
+    struct Case {
+        const Node* node;
+        Vec2 at;
+        const char* what;
+    };
+    const Case cases[] = {
+        {z->getBackground(), {384, 512}, "background"},
+        {z->getPot(), {384, 95}, "pot"},
+        {z->getHole(), {384, 202}, "hole"},
+        {z->getFlower(), {376, 165}, "flower"},
+        {z->getTool(1), {541, 681}, "trowel"},
+        {z->getTool(2), {625, 346}, "seed bag"},
+        {z->getTool(3), {677, 607}, "watering can"},
+        {z->getSeed(), {411, 322}, "seed"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.node->getPosition(), c.at) << c.what;
+    EXPECT_EQ(z->getPlantingPoint(), Vec2(395, 180));
+    EXPECT_EQ(z->hintStart(), Vec2(610, 493));
+}
+
+TEST_F(GardenTest, ThePopupBlocksDragsAndReleases) {
+    FlowerView* r = g();
+    Sprite* tree = r->getWasteTree(2);
+    player->dragTo(r->getWasteTreePoint(2), {560, 480}, 3);
+    const Vec2 at = tree->getPosition();
+    rt().back();
+    frames(1);
+    ASSERT_TRUE(r->getSettingPanel()->isPopupOpen());
+    player->slide({560, 480}, {687, 173}, 10);
+    EXPECT_EQ(tree->getPosition(), at) << "moves do nothing, not even a throw";
+    player->up({687, 173});
+    advance(0.7);
+    EXPECT_EQ(tree->getPosition(), at) << "the release does not send it back";
+    EXPECT_EQ(r->getSelectedTree(), 2);
+    // Closing the popup: the player lets go and the garden can be finished.
+    EXPECT_TRUE(player->finishGarden());
+}
+
 }  // namespace
