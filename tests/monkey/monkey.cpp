@@ -419,8 +419,13 @@ void Monkey::run(std::uint64_t events, const std::function<void(const std::strin
     while (stats_.events < end && !failed) {
         const std::string screen = runtime_->screenName();
         const std::uint64_t before = stats_.events;
-        // Now and then a visit ends with the room finished properly.
-        if (room(screen) && rng_() % 400 == 0) {
+        // Now and then a visit ends with the room finished properly; each
+        // screen with a finisher is finished the first time it has had
+        // five random actions.
+        const Room* here = room(screen);
+        const bool firstFinish = here && here->finish && !stats_.finishesOf.count(screen) &&
+                                 eventsHere_ >= 5 && screen == screen_;
+        if (here && (firstFinish || rng_() % 400 == 0)) {
             finishHere(failOnce);
         } else {
             oneAction(failOnce);

@@ -52,11 +52,15 @@ void play(std::uint32_t defaultSeed, std::uint64_t defaultEvents) {
         EXPECT_GT(s.eventsOn.count("Level_screen"), 0u);
         if (events >= 50000) {
             for (const auto& room : monkey::rooms()) {
-                EXPECT_GT(s.eventsOn.count(room.screen), 0u)
-                    << "the monkey never reached " << room.screen;
-                if (room.finish) {
+                // Rooms are entered from room selection; close-ups only as
+                // far as random play gets in a room.
+                if (!room.tile.empty()) {
+                    EXPECT_GT(s.eventsOn.count(room.screen), 0u)
+                        << "the monkey never reached " << room.screen;
+                }
+                if (room.finish && s.eventsOn.count(room.screen)) {
                     EXPECT_GT(s.finishesOf.count(room.screen), 0u)
-                        << room.screen << " was never finished";
+                        << room.screen << " was reached but never finished";
                 }
             }
             EXPECT_GT(s.exits, 0u) << "the exit popup's yes was never pressed";

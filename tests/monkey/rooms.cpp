@@ -4,6 +4,7 @@
 // room it returns to. A screen not listed here is left by the back key as
 // soon as it shows.
 #include "tests/bedroom/bedroom_player.h"
+#include "tests/garden/garden_player.h"
 #include "tests/living/living_room_player.h"
 #include "tests/monkey/monkey.h"
 
@@ -13,6 +14,8 @@ const std::vector<Room>& rooms() {
     static const std::vector<Room> known = {
         finishedBy<living_test::Player>("RoomCleaning", "Level_1.png"),
         finishedBy<bedroom_test::Player>("BedRoomCleaning", "Level_4.png"),
+        finishedBy<garden_test::Player>("FlowerView", "Level_Flower_1.png"),
+        finishedBy<garden_test::Player>("FlowerZoomView", "", "FlowerView"),
     };
     return known;
 }

@@ -33,11 +33,17 @@ int main(int argc, char** argv) {
         std::uint64_t nextReport = 0, visits = 0;
         std::size_t next = 0;
         const auto started = std::chrono::steady_clock::now();
+        // The rooms entered from room selection (close-ups are reached from them).
+        std::vector<monkey::Room> entered;
+        for (const auto& r : monkey::rooms()) {
+            if (!r.tile.empty() && r.finish)
+                entered.push_back(r);
+        }
         const std::uint64_t firstRss = monkey::residentBytes() / 1024;
         std::uint64_t warmRss = 0, lastRss = 0, peakRss = 0;
         while (rt.frameNumber() < end) {
             const std::string screen = rt.screenName();
-            const monkey::Room& room = monkey::rooms()[next % monkey::rooms().size()];
+            const monkey::Room& room = entered[next % entered.size()];
             if (screen == "Main_screen") {
                 rt.advance(2.5);
                 if (auto* play = rt.findSprite("PlayBtn.png"))
@@ -55,7 +61,7 @@ int main(int argc, char** argv) {
                 ++next;
                 // Memory is compared at the same point of each round: just
                 // after its last room, back on room selection.
-                if (next % monkey::rooms().size() == 0) {
+                if (next % entered.size() == 0) {
                     const std::uint64_t rss = monkey::residentBytes() / 1024;
                     lastRss = rss;
                     peakRss = std::max(peakRss, rss);
