@@ -1,0 +1,311 @@
+#include "rooms/bathroom/bathtub_view.h"
+
+#include "app/game_state.h"
+#include "engine/actions/action.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "rooms/bathroom/bathroom_cleaning.h"
+#include "toolkit/effects.h"
+#include "toolkit/hint_helper.h"
+
+using namespace engine;
+using toolkit::DragTool;
+using toolkit::Fade;
+
+namespace {
+constexpr Vec2 kSprayHome{96, 224};
+constexpr Vec2 kTowelHome{96, 164};
+constexpr Vec2 kBrushHome{96, 144};
+// Where a finished spray or towel step sparkles: the middle of the tub.
+constexpr Vec2 kTubMiddle{390, 365};
+// The mist lands to the right of the nozzle; the bristles sit below and
+// right of the brush's middle.
+constexpr Rect kMistSquare{100, 0, 50, 50};
+constexpr Rect kBristles{0, -50, 50, 50};
+}  // namespace
+
+Scene* BathRoom_BathTabView::createScene() {
+    return toolkit::createSceneWith<BathRoom_BathTabView>();
+}
+BathRoom_BathTabView* BathRoom_BathTabView::create() {
+    return toolkit::createScreen<BathRoom_BathTabView>();
+}
+
+bool BathRoom_BathTabView::buildRoom() {
+    background = createSprite(true, this, "BT_Bg.png", {384, 512}, 1.0f, 1);
+    tubWater = createSprite(true, this, "BT_TabWater.png", {539, 392}, 1.0f, 1);
+    // One pass, so the z-order-1 sprites draw in this interleaved order.
+    for (int i = 1; i <= 10; ++i) {
+        tubDirt[i - 1] = createSprite(true, this, stringFormat("BT_TabDirt%d.png", i),
+                                      tubDirtPoints[i - 1], 1.0f, 1);
+        foam[i - 1] = createSprite(true, this, stringFormat("BT_TabDirtWater%d.png", i),
+                                   tubDirtPoints[i - 1], 1.0f, 1);
+        foam[i - 1]->setOpacity(0);
+        if (i <= 4)
+            dirtSpots[i - 1] = createSprite(true, this, stringFormat("BT_Dirt%d.png", i),
+                                            dirtSpotPoints[i - 1], 1.0f, 1);
+        if (i <= 2) {
+            Sprite* toy = createSprite(true, this, stringFormat("BT_Toy%d.png", i),
+                                       toyStarts[i - 1], 1.0f, 1);
+            toys[i - 1] = DragTool(toy, toyStarts[i - 1]).onLanded([i](Sprite* s) {
+                s->setTexture(stringFormat("BT_Toy%d.png", i));
+            });
+        }
+    }
+    showerButton = createSprite(true, this, "BT_Showerbutton.png", {520, 556}, 1.0f, 1);
+
+    Sprite* spraySprite = createSprite(true, this, "BT_Spray1.png", kSprayHome, 1.0f, 1);
+    spraySprite->setAnchorPoint({0.5f, 0.95f});
+    spraySprite->setOpacity(0);
+    spray = DragTool(spraySprite, kSprayHome)
+                .workingSquare(kMistSquare)
+                .onPickUp([this](Sprite* s) {
+                    // The trigger pumps while the mist flies.
+                    s->runAction(RepeatForever::create(Sequence::create(
+                        {DelayTime::create(0.2f),
+                         CallFunc::create([s] { s->setTexture("BT_Spray2.png"); }),
+                         DelayTime::create(0.2f),
+                         CallFunc::create([s] { s->setTexture("BT_Spray1.png"); })})));
+                    sprayParticles->resetSystem();
+                })
+                .onRelease([this](Sprite* s) {
+                    sprayParticles->stopSystem();
+                    s->setTexture("BT_Spray1.png");
+                });
+    Sprite* towelSprite = createSprite(true, this, "KC_Towel.png", kTowelHome, 1.0f, 1);
+    towelSprite->setOpacity(0);
+    towel = DragTool(towelSprite, kTowelHome);
+    Sprite* brushSprite = createSprite(true, this, "BT_Brush.png", kBrushHome, 1.0f, 1);
+    brushSprite->setOpacity(0);
+    brush = DragTool(brushSprite, kBrushHome).workingSquare(kBristles);
+
+    showerWater = ParticleSystem::create("BT_WaterPar.plist");
+    showerWater->setPosition(468, 748);
+    addChild(showerWater, 2);
+    sprayParticles = ParticleSystem::create("BT_SprayPar.plist");
+    sprayParticles->setPosition(80, 220);
+    spraySprite->addChild(sprayParticles, 2);
+    sprayParticles->stopSystem();
+
+    stepCounter = 1;
+    DisplayIndication(1);
+    return true;
+}
+
+void BathRoom_BathTabView::burst(Vec2 p) {
+    addParticle("ToolCompleteParticle.plist", this, p, 50);
+}
+
+void BathRoom_BathTabView::hint(Vec2 from, Vec2 to) {
+    if (hintHelper)
+        hintHelper->ShowHandOneDirectional(0.2f, 60, 10000, 2.0f, from, to, 0);
+}
+
+void BathRoom_BathTabView::DisplayIndication(int step) {
+    auto pulse = [this](Vec2 p) {
+        if (hintHelper)
+            hintHelper->ShowHand(0.2f, 60, 100000, p, 0);
+    };
+    // A tool's hint ends where the finger must be for the tool's working
+    // part to lie on the dirt, not on the dirt itself.
+    switch (step) {
+        case 1:
+            pulse(showerButton->getPosition());
+            break;
+        case 2:
+        case 3:
+            hint(toyStarts[step - 2], toyDrops[step - 2]);
+            break;
+        case 4:
+            pulse({510, 380});
+            break;
+        case 5:
+            spray.show();
+            for (int i = 0; i < 10; ++i) {
+                if (foam[i]->getOpacity() != 255) {
+                    hint(kSprayHome, spray.fingerFor(tubDirt[i]->getPosition()));
+                    break;
+                }
+            }
+            break;
+        case 6:
+            towel.show();
+            for (int i = 0; i < 10; ++i) {
+                if (tubDirt[i]->getOpacity() != 0) {
+                    hint(kTowelHome, towel.fingerFor(tubDirt[i]->getPosition()));
+                    break;
+                }
+            }
+            break;
+        case 7:
+            brush.show();
+            for (int i = 0; i < 4; ++i) {
+                if (dirtSpots[i]->getOpacity() != 0) {
+                    hint(kBrushHome, brush.fingerFor(dirtSpots[i]->getPosition()));
+                    break;
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool BathRoom_BathTabView::RoomTouchBegan() {
+    const auto hitIdle = [this](const Sprite* s) {
+        return s->getBoundingBox().containsPoint(touchPoint) && s->getOpacity() == 255;
+    };
+    switch (stepCounter) {
+        case 1:
+            if (hitIdle(showerButton)) {
+                TapSound();
+                if (hintHelper)
+                    hintHelper->HideHand(0, 0);
+                showerButton->setOpacity(254);
+                showerWater->stopSystem();
+                burst(showerButton->getPosition());
+                stepCounter = 2;
+                DisplayIndication(2);
+            }
+            break;
+        case 2:
+        case 3: {
+            DragTool& toy = toys[stepCounter - 2];
+            if (toy.pickUp(touchPoint, hintHelper))
+                toy.sprite()->setTexture(stringFormat("BT_Toy%d_1.png", stepCounter - 1));
+            break;
+        }
+        case 4:
+            if (hitIdle(tubWater)) {
+                TapSound();
+                tubWater->setOpacity(0);
+                burst(tubWater->getPosition());
+                if (hintHelper)
+                    hintHelper->HideHand(0, 0);
+                stepCounter = 5;
+                DisplayIndication(5);
+            }
+            break;
+        case 5:
+            spray.pickUp(touchPoint, hintHelper);
+            break;
+        case 6:
+            towel.pickUp(touchPoint, hintHelper);
+            break;
+        case 7:
+            brush.pickUp(touchPoint, hintHelper);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void BathRoom_BathTabView::RoomTouchMoved() {
+    switch (stepCounter) {
+        case 2:
+        case 3:
+            placeToy(stepCounter - 1);
+            break;
+        case 5:
+            sprayFoam();
+            break;
+        case 6:
+            wipeFoam();
+            break;
+        case 7:
+            scrubSpots();
+            break;
+        default:
+            break;
+    }
+}
+
+void BathRoom_BathTabView::placeToy(int n) {
+    DragTool& toy = toys[n - 1];
+    if (!toy.follow(touchPoint))
+        return;
+    const Vec2 drop = toyDrops[n - 1];
+    if (!toy.sprite()->getBoundingBox().containsPoint(drop))
+        return;
+    // It keeps its picked-up picture on the shelf.
+    toy.settle(drop);
+    burst(drop);
+    stepCounter = n + 2;
+    DisplayIndication(stepCounter);
+}
+
+void BathRoom_BathTabView::sprayFoam() {
+    if (!spray.follow(touchPoint))
+        return;
+    // Foam is laid at once, and a foamed patch is left as it is.
+    spray.forEachTouched(foam, [this](int i) {
+        if (foam[i]->getOpacity() == 0)
+            foam[i]->setOpacity(255);
+    });
+    if (!toolkit::allAt(foam, 255))
+        return;
+    sprayParticles->stopSystem();
+    spray.finish();
+    burst(kTubMiddle);
+    stepCounter = 6;
+    DisplayIndication(6);
+}
+
+void BathRoom_BathTabView::wipeFoam() {
+    if (!towel.follow(touchPoint))
+        return;
+    // Foam and the grime under it fall together.
+    towel.forEachTouched(foam, [this](int i) {
+        toolkit::fadeDirt(foam[i], 3);
+        tubDirt[i]->setOpacity(foam[i]->getOpacity());
+    });
+    if (!toolkit::allAt(foam, 0))
+        return;
+    towel.finish();
+    burst(kTubMiddle);
+    stepCounter = 7;
+    DisplayIndication(7);
+}
+
+void BathRoom_BathTabView::scrubSpots() {
+    if (!brush.follow(touchPoint))
+        return;
+    brush.forEachTouched(dirtSpots, [this](int i) {
+        if (toolkit::fadeDirt(dirtSpots[i], 3) == Fade::Cleared)
+            burst(dirtSpots[i]->getPosition());
+    });
+    if (!toolkit::allAt(dirtSpots, 0))
+        return;
+    // Finished even with the finger still down: the brush is done (253),
+    // so the coming release does nothing.
+    brush.finish();
+    finished = true;
+    addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
+    isBathTabDone = true;
+    runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {
+                                    Director::getInstance()->replaceScene(
+                                        BathroomCleaning::createScene());
+                                })}));
+}
+
+void BathRoom_BathTabView::ToolTouchEnd() {
+    const auto again = [this] { DisplayIndication(stepCounter); };
+    switch (stepCounter) {
+        case 2:
+        case 3:
+            toys[stepCounter - 2].release(this, again);
+            break;
+        case 5:
+            spray.release(this, again);
+            break;
+        case 6:
+            towel.release(this, again);
+            break;
+        case 7:
+            brush.release(this, again);
+            break;
+        default:
+            break;
+    }
+}
