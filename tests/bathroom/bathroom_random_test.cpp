@@ -1,0 +1,170 @@
+// Twenty thousand random touches over each bathroom screen, then a player
+// that reads the screens' state must still finish the whole bathroom: no
+// touch sequence may leave it in a dead end. The seed is printed; set
+// GLINTVALE_RANDOM_SEED to replay a failing run.
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/bathroom/bathroom_player.h"
+#include "tests/support/game_test.h"
+
+using namespace engine;
+using bathroom_test::Player;
+using testing_support::GameTest;
+
+namespace {
+
+unsigned seedFromEnvironment() {
+    if (const char* s = std::getenv("GLINTVALE_RANDOM_SEED"))
+        return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    return 90210u;
+}
+
+// The engine's texture cache holds images only while a sprite shows them,
+// so each visit would decode the big pictures again, and the spray's pump
+// its two pictures every 0.2 s. Keeping one sprite of each alive keeps the
+// run short; it changes nothing the screens do.
+class BathroomRandomTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        launch();
+        for (const char* file :
+             {"MainScreen_BG.png", "Level_BG.png", "BR_Bg.png", "BT_Bg.png", "BTL_Bg.png",
+              "BW_Bg.png", "BW_Part1.png", "BW_Part2.png", "BT_Spray1.png", "BT_Spray2.png",
+              "BT_Toy1.png", "BT_Toy1_1.png", "BT_Toy2.png", "BT_Toy2_1.png", "BT_TabWater.png"}) {
+            Sprite* s = Sprite::create(file);
+            s->retain();
+            kept.push_back(s);
+        }
+    }
+    void TearDown() override {
+        for (Sprite* s : kept) s->release();
+        kept.clear();
+        GameTest::TearDown();
+    }
+
+    // 20,000 events on the screen `target` ("BathroomCleaning" or a
+    // close-up's class), then the bathroom must still be finishable.
+    void run(const std::string& target, int closeUp, int steps) {
+        const unsigned seed = seedFromEnvironment();
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
+        Player player(rt());
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> unit(0, 1);
+        std::uniform_int_distribution<int> kind(0, 99), moves(1, 60), pause(0, 30);
+        // Mostly on the things a child aims at, sometimes anywhere.
+        auto point = [&]() -> Vec2 {
+            const std::vector<Sprite*> targets = player.targets();
+            if (!targets.empty() && kind(rng) < 70) {
+                Sprite* s =
+                    targets[std::uniform_int_distribution<std::size_t>(0, targets.size() - 1)(rng)];
+                const Rect box = s->getBoundingBox();
+                if (box.getMinX() < 2000) {
+                    const Vec2 p = rt().toScreen({box.getMinX() + box.size.width * unit(rng),
+                                                  box.getMinY() + box.size.height * unit(rng)});
+                    return {std::clamp(p.x, 0.0f, 768.0f), std::clamp(p.y, 0.0f, 1024.0f)};
+                }
+            }
+            return {768 * unit(rng), 1024 * unit(rng)};
+        };
+        // Back to the screen under test, the way a child gets there.
+        auto arrive = [&] {
+            for (int i = 0; i < 6 && screenName() != target; ++i) {
+                if (!player.inBathroom() || (closeUp == 0 && !player.hub())) {
+                    // At the hub's test a close-up is finished, so the hub
+                    // is met with one, two and three corners done.
+                    if (player.inBathroom())
+                        player.finishCloseUp();
+                    else
+                        player.enterBathroom();
+                } else if (player.hub()) {
+                    if (!player.openCloseUp(closeUp))
+                        player.playStep();
+                } else {
+                    player.finishCloseUp();
+                }
+                rt().frame();
+            }
+        };
+
+        int events = 0;
+        int visits = 0;
+        int phaseStep = 0;
+        std::set<int> seen;
+        while (events < 20000) {
+            const int phase = steps > 0 ? 1 + events * steps / 20000 : 0;
+            if (screenName() != target) {
+                arrive();
+                ASSERT_EQ(screenName(), target) << "after " << events << " events";
+                ++visits;
+                phaseStep = 0;
+            }
+            if (steps > 0 && phaseStep != phase) {
+                player.playUntil(phase);
+                phaseStep = phase;
+                if (screenName() != target)
+                    continue;
+            }
+            seen.insert(player.step());
+            const int k = kind(rng);
+            if (k < 2) {
+                rt().back();
+                ++events;
+            } else if (k < 35) {
+                rt().tap(point());
+                events += 2;
+            } else {
+                // A drag, released or now and then cancelled, sometimes with
+                // the back key pressed in the middle.
+                const Vec2 from = point();
+                const Vec2 to = point();
+                rt().touchDown(from);
+                rt().frame();
+                const int n = moves(rng);
+                const bool backMidway = kind(rng) < 3;
+                for (int i = 1; i <= n; ++i) {
+                    const float t = static_cast<float>(i) / static_cast<float>(n);
+                    rt().touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+                    rt().frame();
+                    if (backMidway && i == n / 2)
+                        rt().back();
+                }
+                if (kind(rng) < 5)
+                    rt().touchCancel(to);
+                else
+                    rt().touchUp(to);
+                events += n + 2;
+            }
+            rt().runFrames(static_cast<std::uint64_t>(pause(rng)));
+        }
+        RecordProperty("visits", visits);
+        for (int s = 1; s <= steps; ++s)
+            EXPECT_TRUE(seen.count(s)) << "random touches never met step " << s;
+
+        // Now finish the whole bathroom from wherever the run left it.
+        player.wait(1.0);
+        std::string log;
+        EXPECT_TRUE(player.finishBathroom(&log)) << "the bathroom was not finished: " << log;
+    }
+    std::vector<Sprite*> kept;
+};
+
+TEST_F(BathroomRandomTest, RandomTouchesOnTheHubNeverLeaveADeadEnd) {
+    run("BathroomCleaning", 0, 0);
+}
+TEST_F(BathroomRandomTest, RandomTouchesOnTheBathtubNeverLeaveADeadEnd) {
+    run("BathRoom_BathTabView", bathroom_test::kBathtub, 7);
+}
+TEST_F(BathroomRandomTest, RandomTouchesOnTheToiletNeverLeaveADeadEnd) {
+    run("BathRoom_ToiletView", bathroom_test::kToilet, 4);
+}
+TEST_F(BathroomRandomTest, RandomTouchesOnTheWashbasinNeverLeaveADeadEnd) {
+    run("BathRoom_WashbasinView", bathroom_test::kWashbasin, 7);
+}
+
+}  // namespace
