@@ -55,13 +55,8 @@ bool BathroomCleaning::buildRoom() {
         if (!cornerDone(n))
             overlays[n - 1]->setPosition(kOverlayPlaces[n - 1]);
 
-    if (isWashBasinDone && isToiletCleaningDone && isBathTabDone) {
-        addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
-        runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {
-                                        Director::getInstance()->replaceScene(
-                                            Level_screen::createScene());
-                                    })}));
-    }
+    if (isWashBasinDone && isToiletCleaningDone && isBathTabDone)
+        toolkit::celebrateAndMoveOn(this, &Level_screen::createScene);
     return true;
 }
 

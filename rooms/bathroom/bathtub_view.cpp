@@ -10,7 +10,6 @@
 
 using namespace engine;
 using toolkit::DragTool;
-using toolkit::Fade;
 
 namespace {
 constexpr Vec2 kSprayHome{96, 224};
@@ -18,10 +17,6 @@ constexpr Vec2 kTowelHome{96, 164};
 constexpr Vec2 kBrushHome{96, 144};
 // Where a finished spray or towel step sparkles: the middle of the tub.
 constexpr Vec2 kTubMiddle{390, 365};
-// The mist lands to the right of the nozzle; the bristles sit below and
-// right of the brush's middle.
-constexpr Rect kMistSquare{100, 0, 50, 50};
-constexpr Rect kBristles{0, -50, 50, 50};
 }  // namespace
 
 Scene* BathRoom_BathTabView::createScene() {
@@ -54,38 +49,14 @@ bool BathRoom_BathTabView::buildRoom() {
     }
     showerButton = createSprite(true, this, "BT_Showerbutton.png", {520, 556}, 1.0f, 1);
 
-    Sprite* spraySprite = createSprite(true, this, "BT_Spray1.png", kSprayHome, 1.0f, 1);
-    spraySprite->setAnchorPoint({0.5f, 0.95f});
-    spraySprite->setOpacity(0);
-    spray = DragTool(spraySprite, kSprayHome)
-                .workingSquare(kMistSquare)
-                .onPickUp([this](Sprite* s) {
-                    // The trigger pumps while the mist flies.
-                    s->runAction(RepeatForever::create(Sequence::create(
-                        {DelayTime::create(0.2f),
-                         CallFunc::create([s] { s->setTexture("BT_Spray2.png"); }),
-                         DelayTime::create(0.2f),
-                         CallFunc::create([s] { s->setTexture("BT_Spray1.png"); })})));
-                    sprayParticles->resetSystem();
-                })
-                .onRelease([this](Sprite* s) {
-                    sprayParticles->stopSystem();
-                    s->setTexture("BT_Spray1.png");
-                });
-    Sprite* towelSprite = createSprite(true, this, "KC_Towel.png", kTowelHome, 1.0f, 1);
-    towelSprite->setOpacity(0);
-    towel = DragTool(towelSprite, kTowelHome);
-    Sprite* brushSprite = createSprite(true, this, "BT_Brush.png", kBrushHome, 1.0f, 1);
-    brushSprite->setOpacity(0);
-    brush = DragTool(brushSprite, kBrushHome).workingSquare(kBristles);
+    spray = bathroom::makeSprayBottle(this, kSprayHome, /*mirrored=*/false);
+    towel = bathroom::makeHiddenTool(this, "KC_Towel.png", kTowelHome);
+    brush = bathroom::makeHiddenTool(this, "BT_Brush.png", kBrushHome)
+                .workingSquare(bathroom::kBristles);
 
     showerWater = ParticleSystem::create("BT_WaterPar.plist");
     showerWater->setPosition(468, 748);
     addChild(showerWater, 2);
-    sprayParticles = ParticleSystem::create("BT_SprayPar.plist");
-    sprayParticles->setPosition(80, 220);
-    spraySprite->addChild(sprayParticles, 2);
-    sprayParticles->stopSystem();
 
     stepCounter = 1;
     DisplayIndication(1);
@@ -120,31 +91,16 @@ void BathRoom_BathTabView::DisplayIndication(int step) {
             pulse({510, 380});
             break;
         case 5:
-            spray.show();
-            for (int i = 0; i < 10; ++i) {
-                if (foam[i]->getOpacity() != 255) {
-                    hint(kSprayHome, spray.fingerFor(tubDirt[i]->getPosition()));
-                    break;
-                }
-            }
+            spray.tool.showHint(hintHelper, foam,
+                                [](const Sprite* f) { return f->getOpacity() != 255; });
             break;
         case 6:
-            towel.show();
-            for (int i = 0; i < 10; ++i) {
-                if (tubDirt[i]->getOpacity() != 0) {
-                    hint(kTowelHome, towel.fingerFor(tubDirt[i]->getPosition()));
-                    break;
-                }
-            }
+            towel.showHint(hintHelper, tubDirt,
+                           [](const Sprite* d) { return d->getOpacity() != 0; });
             break;
         case 7:
-            brush.show();
-            for (int i = 0; i < 4; ++i) {
-                if (dirtSpots[i]->getOpacity() != 0) {
-                    hint(kBrushHome, brush.fingerFor(dirtSpots[i]->getPosition()));
-                    break;
-                }
-            }
+            brush.showHint(hintHelper, dirtSpots,
+                           [](const Sprite* d) { return d->getOpacity() != 0; });
             break;
         default:
             break;
@@ -187,7 +143,7 @@ bool BathRoom_BathTabView::RoomTouchBegan() {
             }
             break;
         case 5:
-            spray.pickUp(touchPoint, hintHelper);
+            spray.tool.pickUp(touchPoint, hintHelper);
             break;
         case 6:
             towel.pickUp(touchPoint, hintHelper);
@@ -236,17 +192,10 @@ void BathRoom_BathTabView::placeToy(int n) {
 }
 
 void BathRoom_BathTabView::sprayFoam() {
-    if (!spray.follow(touchPoint))
-        return;
     // Foam is laid at once, and a foamed patch is left as it is.
-    spray.forEachTouched(foam, [this](int i) {
-        if (foam[i]->getOpacity() == 0)
-            foam[i]->setOpacity(255);
-    });
-    if (!toolkit::allAt(foam, 255))
+    if (!spray.tool.follow(touchPoint) || !spray.tool.lay(foam))
         return;
-    sprayParticles->stopSystem();
-    spray.finish();
+    bathroom::putAway(spray);
     burst(kTubMiddle);
     stepCounter = 6;
     DisplayIndication(6);
@@ -269,24 +218,15 @@ void BathRoom_BathTabView::wipeFoam() {
 }
 
 void BathRoom_BathTabView::scrubSpots() {
-    if (!brush.follow(touchPoint))
-        return;
-    brush.forEachTouched(dirtSpots, [this](int i) {
-        if (toolkit::fadeDirt(dirtSpots[i], 3) == Fade::Cleared)
-            burst(dirtSpots[i]->getPosition());
-    });
-    if (!toolkit::allAt(dirtSpots, 0))
+    if (!brush.follow(touchPoint) ||
+        !brush.scrub(dirtSpots, 3, [this](Sprite* spot) { burst(spot->getPosition()); }))
         return;
     // Finished even with the finger still down: the brush is done (253),
     // so the coming release does nothing.
     brush.finish();
     finished = true;
-    addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
     isBathTabDone = true;
-    runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {
-                                    Director::getInstance()->replaceScene(
-                                        BathroomCleaning::createScene());
-                                })}));
+    toolkit::celebrateAndMoveOn(this, &BathroomCleaning::createScene);
 }
 
 void BathRoom_BathTabView::ToolTouchEnd() {
@@ -297,7 +237,7 @@ void BathRoom_BathTabView::ToolTouchEnd() {
             toys[stepCounter - 2].release(this, again);
             break;
         case 5:
-            spray.release(this, again);
+            spray.tool.release(this, again);
             break;
         case 6:
             towel.release(this, again);

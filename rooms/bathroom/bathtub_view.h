@@ -9,6 +9,7 @@
 
 #include "engine/scene/particle_system.h"
 #include "engine/scene/sprite.h"
+#include "rooms/bathroom/bathroom_tools.h"
 #include "toolkit/drag_tool.h"
 #include "toolkit/room_frame.h"
 
@@ -32,9 +33,9 @@ class BathRoom_BathTabView : public toolkit::RoomFrame {
     engine::Sprite* getDirtSpot(int n) const { return dirtSpots[n - 1]; }
     engine::Sprite* getShowerButton() const { return showerButton; }
     engine::ParticleSystem* getShowerWater() const { return showerWater; }
-    engine::ParticleSystem* getSprayParticles() const { return sprayParticles; }
+    engine::ParticleSystem* getSprayParticles() const { return spray.mist; }
     const toolkit::DragTool& getToyTool(int n) const { return toys[n - 1]; }
-    const toolkit::DragTool& getSpray() const { return spray; }
+    const toolkit::DragTool& getSpray() const { return spray.tool; }
     const toolkit::DragTool& getTowel() const { return towel; }
     const toolkit::DragTool& getBrush() const { return brush; }
     engine::Vec2 getToyStart(int n) const { return toyStarts[n - 1]; }
@@ -63,8 +64,7 @@ class BathRoom_BathTabView : public toolkit::RoomFrame {
     engine::Vec2 toyStarts[2] = {{604, 348}, {460, 452}};
     engine::Vec2 toyDrops[2] = {{213, 760}, {78, 755}};
     toolkit::DragTool toys[2];
-    toolkit::DragTool spray;
-    engine::ParticleSystem* sprayParticles = nullptr;
+    bathroom::SprayBottle spray;
     toolkit::DragTool towel;
     engine::Vec2 tubDirtPoints[10] = {{339, 267}, {622, 47},  {353, 389}, {395, 145}, {411, 56},
                                       {605, 58},  {637, 189}, {333, 518}, {500, 541}, {662, 432}};

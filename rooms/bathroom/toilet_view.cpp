@@ -10,17 +10,12 @@
 
 using namespace engine;
 using toolkit::DragTool;
-using toolkit::Fade;
 
 namespace {
 constexpr Vec2 kSprayHome{656, 250};
 constexpr Vec2 kTowelHome{656, 124};
 constexpr Vec2 kBrushHome{656, 144};
 constexpr Vec2 kDustbinAt{687, 113};
-// The spray stands mirrored, nozzle to the left, so its mist lands to the
-// left of the nozzle: the mirror image of the bathtub's square.
-constexpr Rect kMistSquare{-150, 0, 50, 50};
-constexpr Rect kBristles{0, -50, 50, 50};
 }  // namespace
 
 Scene* BathRoom_ToiletView::createScene() {
@@ -59,34 +54,12 @@ bool BathRoom_ToiletView::buildRoom() {
     }
     for (int i = 0; i < 4; ++i) dirtSpots[i]->setPosition(dirtSpotPoints[i]);
 
-    Sprite* spraySprite = createSprite(true, this, "BT_Spray1.png", kSprayHome, 1.0f, 1);
-    spraySprite->setAnchorPoint({0.5f, 0.95f});
-    spraySprite->setScaleX(-1);
-    spraySprite->setOpacity(0);
-    sprayParticles = ParticleSystem::create("BT_SprayPar.plist");
-    sprayParticles->setPosition(80, 220);
-    spraySprite->addChild(sprayParticles, 2);
-    sprayParticles->stopSystem();
-    spray = DragTool(spraySprite, kSprayHome)
-                .workingSquare(kMistSquare)
-                .onPickUp([this](Sprite* s) {
-                    s->runAction(RepeatForever::create(Sequence::create(
-                        {DelayTime::create(0.2f),
-                         CallFunc::create([s] { s->setTexture("BT_Spray2.png"); }),
-                         DelayTime::create(0.2f),
-                         CallFunc::create([s] { s->setTexture("BT_Spray1.png"); })})));
-                    sprayParticles->resetSystem();
-                })
-                .onRelease([this](Sprite* s) {
-                    sprayParticles->stopSystem();
-                    s->setTexture("BT_Spray1.png");
-                });
-    Sprite* towelSprite = createSprite(true, this, "KC_Towel.png", kTowelHome, 1.0f, 1);
-    towelSprite->setOpacity(0);
-    towel = DragTool(towelSprite, kTowelHome);
-    Sprite* brushSprite = createSprite(true, this, "BT_Brush.png", kBrushHome, 1.0f, 1);
-    brushSprite->setOpacity(0);
-    brush = DragTool(brushSprite, kBrushHome).workingSquare(kBristles);
+    // The bottle stands mirrored, nozzle to the left, towards the toilet:
+    // its mist lands to the left of the nozzle.
+    spray = bathroom::makeSprayBottle(this, kSprayHome, /*mirrored=*/true);
+    towel = bathroom::makeHiddenTool(this, "KC_Towel.png", kTowelHome);
+    brush = bathroom::makeHiddenTool(this, "BT_Brush.png", kBrushHome)
+                .workingSquare(bathroom::kBristles);
 
     stepCounter = 1;
     DisplayIndication(1);
@@ -118,31 +91,16 @@ void BathRoom_ToiletView::DisplayIndication(int step) {
             }
             break;
         case 2:
-            spray.show();
-            for (int i = 0; i < 5; ++i) {
-                if (waterDrops[i]->getOpacity() != 255) {
-                    hint(kSprayHome, spray.fingerFor(stains[i]->getPosition()));
-                    break;
-                }
-            }
+            spray.tool.showHint(hintHelper, waterDrops,
+                                [](const Sprite* d) { return d->getOpacity() != 255; });
             break;
         case 3:
-            towel.show();
-            for (int i = 0; i < 5; ++i) {
-                if (stains[i]->getOpacity() != 0) {
-                    hint(kTowelHome, towel.fingerFor(stains[i]->getPosition()));
-                    break;
-                }
-            }
+            towel.showHint(hintHelper, stains,
+                           [](const Sprite* s) { return s->getOpacity() != 0; });
             break;
         case 4:
-            brush.show();
-            for (int i = 0; i < 4; ++i) {
-                if (dirtSpots[i]->getOpacity() != 0) {
-                    hint(kBrushHome, brush.fingerFor(dirtSpots[i]->getPosition()));
-                    break;
-                }
-            }
+            brush.showHint(hintHelper, dirtSpots,
+                           [](const Sprite* d) { return d->getOpacity() != 0; });
             break;
         default:
             break;
@@ -164,7 +122,7 @@ bool BathRoom_ToiletView::RoomTouchBegan() {
             }
             break;
         case 2:
-            spray.pickUp(touchPoint, hintHelper);
+            spray.tool.pickUp(touchPoint, hintHelper);
             break;
         case 3:
             towel.pickUp(touchPoint, hintHelper);
@@ -231,16 +189,9 @@ void BathRoom_ToiletView::throwLitter() {
 }
 
 void BathRoom_ToiletView::sprayWater() {
-    if (!spray.follow(touchPoint))
+    if (!spray.tool.follow(touchPoint) || !spray.tool.lay(waterDrops))
         return;
-    spray.forEachTouched(waterDrops, [this](int i) {
-        if (waterDrops[i]->getOpacity() == 0)
-            waterDrops[i]->setOpacity(255);
-    });
-    if (!toolkit::allAt(waterDrops, 255))
-        return;
-    sprayParticles->stopSystem();
-    spray.finish();
+    bathroom::putAway(spray);
     burst({349, 360});
     stepCounter = 3;
     DisplayIndication(3);
@@ -263,22 +214,13 @@ void BathRoom_ToiletView::wipeWater() {
 }
 
 void BathRoom_ToiletView::scrubSpots() {
-    if (!brush.follow(touchPoint))
-        return;
-    brush.forEachTouched(dirtSpots, [this](int i) {
-        if (toolkit::fadeDirt(dirtSpots[i], 3) == Fade::Cleared)
-            burst(dirtSpots[i]->getPosition());
-    });
-    if (!toolkit::allAt(dirtSpots, 0))
+    if (!brush.follow(touchPoint) ||
+        !brush.scrub(dirtSpots, 3, [this](Sprite* spot) { burst(spot->getPosition()); }))
         return;
     brush.finish();
     finished = true;
-    addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
     isToiletCleaningDone = true;
-    runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {
-                                    Director::getInstance()->replaceScene(
-                                        BathroomCleaning::createScene());
-                                })}));
+    toolkit::celebrateAndMoveOn(this, &BathroomCleaning::createScene);
 }
 
 void BathRoom_ToiletView::ToolTouchEnd() {
@@ -300,7 +242,7 @@ void BathRoom_ToiletView::ToolTouchEnd() {
             break;
         }
         case 2:
-            spray.release(this, again);
+            spray.tool.release(this, again);
             break;
         case 3:
             towel.release(this, again);

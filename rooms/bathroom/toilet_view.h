@@ -8,6 +8,7 @@
 
 #include "engine/scene/particle_system.h"
 #include "engine/scene/sprite.h"
+#include "rooms/bathroom/bathroom_tools.h"
 #include "toolkit/drag_tool.h"
 #include "toolkit/room_frame.h"
 
@@ -30,8 +31,8 @@ class BathRoom_ToiletView : public toolkit::RoomFrame {
     engine::Sprite* getDirtSpot(int n) const { return dirtSpots[n - 1]; }
     engine::Sprite* getLitter(int n) const { return litterPieces[n - 1]; }
     engine::Sprite* getDustbinPart(int n) const { return dustbinParts[n - 1]; }
-    engine::ParticleSystem* getSprayParticles() const { return sprayParticles; }
-    const toolkit::DragTool& getSpray() const { return spray; }
+    engine::ParticleSystem* getSprayParticles() const { return spray.mist; }
+    const toolkit::DragTool& getSpray() const { return spray.tool; }
     const toolkit::DragTool& getTowel() const { return towel; }
     const toolkit::DragTool& getBrush() const { return brush; }
     engine::Vec2 getLitterStart(int n) const { return litterStarts[n - 1]; }
@@ -53,8 +54,7 @@ class BathRoom_ToiletView : public toolkit::RoomFrame {
     void wipeWater();
     void scrubSpots();
 
-    toolkit::DragTool spray;
-    engine::ParticleSystem* sprayParticles = nullptr;
+    bathroom::SprayBottle spray;
     int selectedLitter = 0;
     engine::Vec2 binDropPoint;
     engine::Sprite* dustbinParts[2] = {};

@@ -10,11 +10,9 @@
 
 using namespace engine;
 using toolkit::DragTool;
-using toolkit::Fade;
 
 namespace {
 constexpr Vec2 kBrushHome{76, 144};
-constexpr Rect kBristles{0, -50, 50, 50};
 }  // namespace
 
 Scene* BathRoom_WashbasinView::createScene() {
@@ -43,9 +41,8 @@ bool BathRoom_WashbasinView::buildRoom() {
     runningWater->setPosition(262, 532);
     addChild(runningWater, 2);
 
-    Sprite* brushSprite = createSprite(true, this, "BT_Brush.png", kBrushHome, 1.0f, 1);
-    brushSprite->setOpacity(0);
-    brush = DragTool(brushSprite, kBrushHome).workingSquare(kBristles);
+    brush = bathroom::makeHiddenTool(this, "BT_Brush.png", kBrushHome)
+                .workingSquare(bathroom::kBristles);
 
     stepCounter = 1;
     DisplayIndication(1);
@@ -159,22 +156,13 @@ void BathRoom_WashbasinView::placeItem(int k) {
 }
 
 void BathRoom_WashbasinView::scrubMarks() {
-    if (!brush.follow(touchPoint))
-        return;
-    brush.forEachTouched(dirtMarks, [this](int i) {
-        if (toolkit::fadeDirt(dirtMarks[i], 3) == Fade::Cleared)
-            burst(dirtMarks[i]->getPosition());
-    });
-    if (!toolkit::allAt(dirtMarks, 0))
+    if (!brush.follow(touchPoint) ||
+        !brush.scrub(dirtMarks, 3, [this](Sprite* mark) { burst(mark->getPosition()); }))
         return;
     brush.finish();
     finished = true;
-    addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
     isWashBasinDone = true;
-    runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {
-                                    Director::getInstance()->replaceScene(
-                                        BathroomCleaning::createScene());
-                                })}));
+    toolkit::celebrateAndMoveOn(this, &BathroomCleaning::createScene);
 }
 
 void BathRoom_WashbasinView::ToolTouchEnd() {

@@ -9,6 +9,7 @@
 
 #include "engine/scene/particle_system.h"
 #include "engine/scene/sprite.h"
+#include "rooms/bathroom/bathroom_tools.h"
 #include "toolkit/drag_tool.h"
 #include "toolkit/room_frame.h"
 
