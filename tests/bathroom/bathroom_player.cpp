@@ -126,6 +126,19 @@ void Player::enterBathroom() {
     rt_.frame();
 }
 
+void Player::leaveRoom() {
+    const SettingPanel* p = panel();
+    if (!p)
+        return;
+    if (!touchLive())
+        wait(0.7);
+    if (!p->isPopupOpen())
+        tapNode(p->getSettingsButton());
+    if (p->isPopupOpen())
+        tapNode(p->getYesButton());
+    rt_.frame();
+}
+
 bool Player::openCloseUp(int n) {
     BathroomCleaning* h = hub();
     if (!h || !onScreen(h->getOverlay(n)))

@@ -54,6 +54,9 @@ class Player : public testing_support::RoomFinger {
     // From whatever screen is running to the bathroom hub, the way a child
     // goes there; a bathroom screen already running is left as it is.
     void enterBathroom();
+    // From any bathroom screen: out to room selection through the settings
+    // panel's leave-room popup.
+    void leaveRoom();
     // At the hub: taps the overlay of close-up n. False if it is not there.
     bool openCloseUp(int n);
     // Does what the running bathroom screen asks next, the way a child

@@ -4,8 +4,11 @@
 // GLINTVALE_RANDOM_SEED to replay a failing run.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,21 +28,28 @@ unsigned seedFromEnvironment() {
 }
 
 // The engine's texture cache holds images only while a sprite shows them,
-// so each visit would decode the big pictures again, and the spray's pump
-// its two pictures every 0.2 s. Keeping one sprite of each alive keeps the
-// run short; it changes nothing the screens do.
+// so each visit would decode every picture of the screen again, and the
+// spray's pump its two pictures every 0.2 s. Keeping one sprite of each
+// image of the menus and the bathroom alive keeps the run short; it
+// changes nothing the screens do.
 class BathroomRandomTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
         launch();
-        for (const char* file :
-             {"MainScreen_BG.png", "Level_BG.png", "BR_Bg.png", "BT_Bg.png", "BTL_Bg.png",
-              "BW_Bg.png", "BW_Part1.png", "BW_Part2.png", "BT_Spray1.png", "BT_Spray2.png",
-              "BT_Toy1.png", "BT_Toy1_1.png", "BT_Toy2.png", "BT_Toy2_1.png", "BT_TabWater.png"}) {
-            Sprite* s = Sprite::create(file);
-            s->retain();
-            kept.push_back(s);
+        for (const char* list :
+             {"assets/art/menus/images.txt", "assets/art/shared/images.txt",
+              "assets/art/rooms/bathroom/images.txt", "assets/art/rooms/living/images.txt"}) {
+            std::ifstream in(std::filesystem::path(GLINTVALE_SOURCE_DIR) / list);
+            std::string name;
+            for (std::string line; std::getline(in, line);) {
+                std::istringstream words(line);
+                if (!(words >> name) || name[0] == '#')
+                    continue;
+                Sprite* s = Sprite::create(name);
+                s->retain();
+                kept.push_back(s);
+            }
         }
     }
     void TearDown() override {
@@ -72,16 +82,21 @@ class BathroomRandomTest : public GameTest {
             }
             return {768 * unit(rng), 1024 * unit(rng)};
         };
-        // Back to the screen under test, the way a child gets there.
+        // Back to the screen under test, the way a child gets there. At the
+        // hub's test a close-up the random touches opened is now and then
+        // finished, so the hub is met with one, two and three corners done;
+        // otherwise the child leaves it through the settings panel.
         auto arrive = [&] {
             for (int i = 0; i < 6 && screenName() != target; ++i) {
-                if (!player.inBathroom() || (closeUp == 0 && !player.hub())) {
-                    // At the hub's test a close-up is finished, so the hub
-                    // is met with one, two and three corners done.
-                    if (player.inBathroom())
+                if (!player.inBathroom()) {
+                    player.enterBathroom();
+                } else if (closeUp == 0 && !player.hub()) {
+                    if (kind(rng) < 12) {
                         player.finishCloseUp();
-                    else
+                    } else {
+                        player.leaveRoom();
                         player.enterBathroom();
+                    }
                 } else if (player.hub()) {
                     if (!player.openCloseUp(closeUp))
                         player.playStep();
