@@ -577,29 +577,81 @@ TEST_F(BathroomTest, WithThePopupOpenDragsAndReleasesDoNothing) {
 }
 
 TEST_F(BathroomTest, TheMoveThatClearsTheLastDirtFinishesWithTheFingerStillDown) {
-    open(bathroom_test::kWashbasin);
-    player->playUntil(7);
-    BathRoom_WashbasinView* basin = player->washbasin();
-    const DragTool& brush = basin->getBrush();
-    player->down(brush.home());
-    for (int m = 2; m >= 1; --m) {
-        const Vec2 grip = brush.fingerFor(basin->getDirtMark(m)->getPosition());
-        player->slide(player->hub() ? grip : grip, grip, 1);
-        for (int i = 0; i < 90 && basin->getDirtMark(m)->getOpacity() != 0; ++i)
-            player->move({grip.x + (i % 2 ? 4.0f : -4.0f), grip.y});
+    struct Case {
+        int closeUp;
+        int lastStep;
+        const char* screen;
+        bool* flag;
+    };
+    const Case cases[] = {{3, 7, "BathRoom_BathTabView", &isBathTabDone},
+                          {2, 4, "BathRoom_ToiletView", &isToiletCleaningDone},
+                          {1, 7, "BathRoom_WashbasinView", &isWashBasinDone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        ASSERT_NE(player->hub(), nullptr);
+        open(c.closeUp);
+        player->playUntil(c.lastStep);
+        ASSERT_EQ(player->step(), c.lastStep);
+        const DragTool* brush = nullptr;
+        std::vector<Sprite*> dirts;
+        if (auto* b = player->bathtub()) {
+            brush = &b->getBrush();
+            for (int i = 4; i >= 1; --i) dirts.push_back(b->getDirtSpot(i));
+        } else if (auto* t = player->toilet()) {
+            brush = &t->getBrush();
+            for (int i = 4; i >= 1; --i) dirts.push_back(t->getDirtSpot(i));
+        } else {
+            brush = &player->washbasin()->getBrush();
+            dirts = {player->washbasin()->getDirtMark(2), player->washbasin()->getDirtMark(1)};
+        }
+        // One drag, the finger never lifted, from dirt to dirt.
+        player->down(brush->home());
+        Vec2 at = brush->home();
+        for (Sprite* dirt : dirts) {
+            const Vec2 grip = brush->fingerFor(dirt->getPosition());
+            player->slide(at, grip, 5);
+            for (int i = 0; i < 90 && dirt->getOpacity() != 0; ++i)
+                player->move({grip.x + (i % 2 ? 4.0f : -4.0f), grip.y});
+            at = grip;
+        }
+        const std::uint64_t finishedOn = rt().frameNumber();
+        EXPECT_TRUE(*c.flag);
+        EXPECT_EQ(brush->sprite()->getOpacity(), 253);
+        EXPECT_EQ(brush->sprite()->getPosition(), kParked);
+        EXPECT_EQ(player->step(), c.lastStep) << "the step counter stays";
+        player->up(at);
+        EXPECT_TRUE(touchLive()) << "the later release does nothing";
+        // The move's own frame counts as the first of the 2 s.
+        while (rt().frameNumber() < finishedOn + 118) frames(1);
+        EXPECT_EQ(screenName(), c.screen);
+        frames(1);
+        EXPECT_EQ(screenName(), "BathroomCleaning");
+        rt().frame();
     }
-    EXPECT_TRUE(isWashBasinDone);
-    EXPECT_TRUE(basin->isFinished());
-    EXPECT_EQ(brush.sprite()->getOpacity(), 253);
-    EXPECT_EQ(brush.sprite()->getPosition(), kParked);
-    const std::uint64_t finishedOn = rt().frameNumber();
-    player->up({300, 300});
-    EXPECT_TRUE(touchLive()) << "the later release does nothing";
-    // The move's own frame counts as the first of the 2 s.
-    while (rt().frameNumber() < finishedOn + 118) frames(1);
-    EXPECT_EQ(screenName(), "BathRoom_WashbasinView");
-    frames(1);
     EXPECT_EQ(screenName(), "BathroomCleaning");
+}
+
+TEST_F(BathroomTest, EveryBathroomScreenWearsTheRoomFrame) {
+    // Squashed to 0.8, tall-screen value 70, the settings panel on top;
+    // the close-ups carry the hint overlay, the hub does not.
+    for (int closeUp : {0, 1, 2, 3}) {
+        if (closeUp != 0)
+            open(closeUp);
+        auto* room = dynamic_cast<toolkit::RoomFrame*>(rt().screen());
+        ASSERT_NE(room, nullptr);
+        SCOPED_TRACE(room->typeName());
+        EXPECT_FLOAT_EQ(room->getScaleY(), 0.8f);
+        EXPECT_FLOAT_EQ(room->getTallScreenValue(), 70);
+        EXPECT_EQ(room->getSettingPanel()->getLocalZOrder(), 1000);
+        if (closeUp == 0) {
+            EXPECT_EQ(room->getHintHelper(), nullptr);
+        } else {
+            ASSERT_NE(room->getHintHelper(), nullptr);
+            EXPECT_EQ(room->getHintHelper()->getLocalZOrder(), 100);
+            player->leaveRoom();
+            player->enterBathroom();
+        }
+    }
 }
 
 }  // namespace
