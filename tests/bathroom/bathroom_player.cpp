@@ -100,30 +100,7 @@ std::optional<Hint> Player::readHint() {
 }
 
 void Player::enterBathroom() {
-    for (int attempt = 0; attempt < 8 && !inBathroom(); ++attempt) {
-        const std::string name = rt_.screenName();
-        if (name == "Main_screen") {
-            wait(2.5);
-            if (Sprite* play = rt_.findSprite("PlayBtn.png"))
-                rt_.tap(play);
-            wait(1.1);
-        } else if (name == "Level_screen") {
-            wait(2.1);
-            if (Sprite* tile = rt_.findSprite("Level_3.png"))
-                rt_.tap(tile);
-            wait(1.1);
-        } else {
-            // Any other room: leave through its settings panel.
-            wait(0.7);
-            rt_.back();
-            rt_.frame();
-            if (Sprite* yes = rt_.findSprite("Popup_YES.png"))
-                rt_.tap(yes);
-            rt_.frame();
-        }
-    }
-    // A new screen's listener joins on its first tick.
-    rt_.frame();
+    goToRoom("Level_3.png", [this] { return inBathroom(); });
 }
 
 void Player::leaveRoom() {

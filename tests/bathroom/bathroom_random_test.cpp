@@ -3,6 +3,7 @@
 // touch sequence may leave it in a dead end. The seed is printed; set
 // GLINTVALE_RANDOM_SEED to replay a failing run.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,18 +15,13 @@
 
 #include "tests/bathroom/bathroom_player.h"
 #include "tests/support/game_test.h"
+#include "tests/support/random_touches.h"
 
 using namespace engine;
 using bathroom_test::Player;
 using testing_support::GameTest;
 
 namespace {
-
-unsigned seedFromEnvironment() {
-    if (const char* s = std::getenv("GLINTVALE_RANDOM_SEED"))
-        return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
-    return 90210u;
-}
 
 // The engine's texture cache holds images only while a sprite shows them,
 // so each visit would decode every picture of the screen again, and the
@@ -61,27 +57,15 @@ class BathroomRandomTest : public GameTest {
     // 20,000 events on the screen `target` ("BathroomCleaning" or a
     // close-up's class), then the bathroom must still be finishable.
     void run(const std::string& target, int closeUp, int steps) {
-        const unsigned seed = seedFromEnvironment();
+        const unsigned seed = testing_support::randomSeed(90210u);
         SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
+        RecordProperty("seed", static_cast<int>(seed));
+        std::printf("random seed %u (set GLINTVALE_RANDOM_SEED to replay)\n", seed);
         Player player(rt());
+        testing_support::RandomTouches touches(rt(), seed);
         std::mt19937 rng(seed);
-        std::uniform_real_distribution<float> unit(0, 1);
-        std::uniform_int_distribution<int> kind(0, 99), moves(1, 60), pause(0, 30);
-        // Mostly on the things a child aims at, sometimes anywhere.
-        auto point = [&]() -> Vec2 {
-            const std::vector<Sprite*> targets = player.targets();
-            if (!targets.empty() && kind(rng) < 70) {
-                Sprite* s =
-                    targets[std::uniform_int_distribution<std::size_t>(0, targets.size() - 1)(rng)];
-                const Rect box = s->getBoundingBox();
-                if (box.getMinX() < 2000) {
-                    const Vec2 p = rt().toScreen({box.getMinX() + box.size.width * unit(rng),
-                                                  box.getMinY() + box.size.height * unit(rng)});
-                    return {std::clamp(p.x, 0.0f, 768.0f), std::clamp(p.y, 0.0f, 1024.0f)};
-                }
-            }
-            return {768 * unit(rng), 1024 * unit(rng)};
-        };
+        std::uniform_int_distribution<int> kind(0, 99);
+        auto aim = [&] { return touches.aim(player.targets()); };
         // Back to the screen under test, the way a child gets there. At the
         // hub's test a close-up the random touches opened is now and then
         // finished, so the hub is met with one, two and three corners done;
@@ -126,36 +110,7 @@ class BathroomRandomTest : public GameTest {
                     continue;
             }
             seen.insert(player.step());
-            const int k = kind(rng);
-            if (k < 2) {
-                rt().back();
-                ++events;
-            } else if (k < 35) {
-                rt().tap(point());
-                events += 2;
-            } else {
-                // A drag, released or now and then cancelled, sometimes with
-                // the back key pressed in the middle.
-                const Vec2 from = point();
-                const Vec2 to = point();
-                rt().touchDown(from);
-                rt().frame();
-                const int n = moves(rng);
-                const bool backMidway = kind(rng) < 3;
-                for (int i = 1; i <= n; ++i) {
-                    const float t = static_cast<float>(i) / static_cast<float>(n);
-                    rt().touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-                    rt().frame();
-                    if (backMidway && i == n / 2)
-                        rt().back();
-                }
-                if (kind(rng) < 5)
-                    rt().touchCancel(to);
-                else
-                    rt().touchUp(to);
-                events += n + 2;
-            }
-            rt().runFrames(static_cast<std::uint64_t>(pause(rng)));
+            events += touches.gesture(aim);
         }
         RecordProperty("visits", visits);
         for (int s = 1; s <= steps; ++s)
