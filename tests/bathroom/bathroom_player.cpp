@@ -109,8 +109,11 @@ void Player::leaveRoom() {
         return;
     if (!touchLive())
         wait(0.7);
-    if (!p->isPopupOpen())
-        tapNode(p->getSettingsButton());
+    if (!p->isPopupOpen()) {
+        // The back key opens the popup even while a finger is still down.
+        rt_.back();
+        rt_.frame();
+    }
     if (p->isPopupOpen())
         tapNode(p->getYesButton());
     rt_.frame();

@@ -42,6 +42,15 @@ class BathroomTest : public GameTest {
         ASSERT_TRUE(player->openCloseUp(n)) << "close-up " << n;
         rt().frame();
     }
+    // From a close-up, out through the leave-room popup and back in: a
+    // fresh hub, every corner dirty again.
+    void backToHub() {
+        if (player->hub())
+            return;
+        player->leaveRoom();
+        player->enterBathroom();
+        ASSERT_NE(player->hub(), nullptr);
+    }
     bool touchLive() const { return Director::getInstance()->getEventDispatcher()->isEnabled(); }
     std::size_t sparkles() const {
         return runtime->audio().effectCount("particles_sparkle_small 2.mp3");
@@ -188,15 +197,7 @@ TEST_F(BathroomTest, EveryToolHintEndsWhereTheFingerPutsTheWorkingPartOnTheDirt)
                           {2, 3, "towel"}, {2, 4, "brush"}, {1, 7, "brush"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tool) + " in close-up " + std::to_string(c.closeUp));
-        player->enterBathroom();
-        if (!player->hub()) {
-            player->tapNode(dynamic_cast<toolkit::RoomFrame*>(rt().screen())
-                                ->getSettingPanel()
-                                ->getSettingsButton());
-            rt().tap(rt().findSprite("Popup_YES.png"));
-            rt().frame();
-            player->enterBathroom();
-        }
+        backToHub();
         open(c.closeUp);
         player->playUntil(c.step);
         ASSERT_EQ(player->step(), c.step);
@@ -259,13 +260,7 @@ TEST_F(BathroomTest, EachDirtClearsOnItsEightyFifthRubAndBurstsOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE("close-up " + std::to_string(c.closeUp) + " step " + std::to_string(c.step) +
                      " dirt " + std::to_string(c.dirt));
-        if (!player->hub()) {
-            rt().back();
-            rt().frame();
-            rt().tap(rt().findSprite("Popup_YES.png"));
-            rt().frame();
-            player->enterBathroom();
-        }
+        backToHub();
         open(c.closeUp);
         player->playUntil(c.step);
         ASSERT_EQ(player->step(), c.step);
@@ -323,11 +318,7 @@ TEST_F(BathroomTest, FoamIsLaidAtOnceWhereTheMistLandsAndOnlyThere) {
     EXPECT_EQ(spray.sprite()->getFileName(), "BT_Spray2.png");
 
     // The toilet's bottle stands mirrored: its mist lands to the left.
-    rt().back();
-    rt().frame();
-    rt().tap(rt().findSprite("Popup_YES.png"));
-    rt().frame();
-    player->enterBathroom();
+    backToHub();
     open(bathroom_test::kToilet);
     player->playUntil(2);
     BathRoom_ToiletView* toilet = player->toilet();
@@ -354,13 +345,7 @@ TEST_F(BathroomTest, AReleasedObjectFliesHomeInHalfASecondWithTouchOffThenHintsA
                           {1, 5, "BW_Tool4.png"}, {1, 7, "BT_Brush.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE("close-up " + std::to_string(c.closeUp) + " step " + std::to_string(c.step));
-        if (!player->hub()) {
-            rt().back();
-            rt().frame();
-            rt().tap(rt().findSprite("Popup_YES.png"));
-            rt().frame();
-            player->enterBathroom();
-        }
+        backToHub();
         open(c.closeUp);
         player->playUntil(c.step);
         ASSERT_EQ(player->step(), c.step);
@@ -489,11 +474,7 @@ TEST_F(BathroomTest, OnlyTheCurrentStepsObjectReacts) {
     EXPECT_EQ(tub->getToy(2)->getPosition(), tub->getToyStart(2));
     EXPECT_EQ(player->step(), 2);
 
-    rt().back();
-    rt().frame();
-    rt().tap(rt().findSprite("Popup_YES.png"));
-    rt().frame();
-    player->enterBathroom();
+    backToHub();
     open(bathroom_test::kWashbasin);
     BathRoom_WashbasinView* basin = player->washbasin();
     player->tap(bathroom_test::reachableCentre(basin->getBasinWater()));
@@ -540,13 +521,7 @@ TEST_F(BathroomTest, TheToothbrushGoesIntoTheCupAndTheBrushHintPointsAtMarkTwoFi
 TEST_F(BathroomTest, WithThePopupOpenDragsAndReleasesDoNothing) {
     for (int closeUp : {3, 2, 1}) {
         SCOPED_TRACE("close-up " + std::to_string(closeUp));
-        if (!player->hub()) {
-            rt().back();
-            rt().frame();
-            rt().tap(rt().findSprite("Popup_YES.png"));
-            rt().frame();
-            player->enterBathroom();
-        }
+        backToHub();
         open(closeUp);
         const int toolStep = closeUp == 3 ? 7 : closeUp == 2 ? 4 : 7;
         player->playUntil(toolStep);
