@@ -167,9 +167,11 @@ std::string Player::playStep(bool followHint, std::optional<Hint>* hintOut) {
     }
     if (hub())
         return playHub();
-    const bool done = (bathtub() && bathtub()->isFinished()) ||
-                      (toilet() && toilet()->isFinished()) ||
-                      (washbasin() && washbasin()->isFinished());
+    const BathRoom_BathTabView* tub = bathtub();
+    const BathRoom_ToiletView* loo = toilet();
+    const BathRoom_WashbasinView* basin = washbasin();
+    const bool done =
+        (tub && tub->isFinished()) || (loo && loo->isFinished()) || (basin && basin->isFinished());
     if (done) {
         wait(2.1);
         rt_.frame();
@@ -250,6 +252,8 @@ std::string Player::workTool(const DragTool& tool, const std::vector<Sprite*>& d
 
 std::string Player::playBathtub(bool followHint, const std::optional<Hint>& hint) {
     BathRoom_BathTabView* w = bathtub();
+    if (!w)
+        return "not there";
     switch (w->getStep()) {
         case 1:
             tap(reachableCentre(w->getShowerButton()));
@@ -284,6 +288,8 @@ std::string Player::playBathtub(bool followHint, const std::optional<Hint>& hint
 
 std::string Player::playToilet(bool, const std::optional<Hint>& hint) {
     BathRoom_ToiletView* w = toilet();
+    if (!w)
+        return "not there";
     std::vector<Sprite*> drops, spots;
     for (int i = 1; i <= 5; ++i) drops.push_back(w->getWaterDrop(i));
     for (int i = 1; i <= 4; ++i) spots.push_back(w->getDirtSpot(i));
@@ -313,6 +319,8 @@ std::string Player::playToilet(bool, const std::optional<Hint>& hint) {
 
 std::string Player::playWashbasin(bool followHint, const std::optional<Hint>& hint) {
     BathRoom_WashbasinView* w = washbasin();
+    if (!w)
+        return "not there";
     const int st = w->getStep();
     if (st == 1) {
         const Rect tapRect = BathRoom_WashbasinView::kTapRect;
