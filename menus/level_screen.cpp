@@ -6,6 +6,7 @@
 #include "engine/director/director.h"
 #include "menus/main_screen.h"
 #include "platform/bridge/host_bridge.h"
+#include "rooms/bathroom/bathroom_cleaning.h"
 #include "rooms/garden/flower_view.h"
 #include "rooms/living/bedroom_cleaning.h"
 #include "rooms/living/room_cleaning.h"
@@ -67,6 +68,9 @@ void Level_screen::Redirect() {
     switch (whichLevel) {
         case 1:
             Director::getInstance()->replaceScene(RoomCleaning::createScene());
+            break;
+        case 3:
+            Director::getInstance()->replaceScene(BathroomCleaning::createScene());
             break;
         case 4:
             Director::getInstance()->replaceScene(BedRoomCleaning::createScene());
