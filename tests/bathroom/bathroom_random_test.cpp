@@ -15,7 +15,7 @@
 
 #include "tests/bathroom/bathroom_player.h"
 #include "tests/support/game_test.h"
-#include "tests/support/random_touches.h"
+#include "tests/support/random_touch.h"
 
 using namespace engine;
 using bathroom_test::Player;
@@ -62,10 +62,13 @@ class BathroomRandomTest : public GameTest {
         RecordProperty("seed", static_cast<int>(seed));
         std::printf("random seed %u (set GLINTVALE_RANDOM_SEED to replay)\n", seed);
         Player player(rt());
-        testing_support::RandomTouches touches(rt(), seed);
-        std::mt19937 rng(seed);
+        std::mt19937 touches(seed);
+        std::mt19937 rng(seed ^ 0x9e3779b9u);
         std::uniform_int_distribution<int> kind(0, 99);
-        auto aim = [&] { return touches.aim(player.targets()); };
+        auto aim = [&] {
+            const std::vector<Sprite*> targets = player.targets();
+            return testing_support::randomAim(rt(), touches, targets);
+        };
         // Back to the screen under test, the way a child gets there. At the
         // hub's test a close-up the random touches opened is now and then
         // finished, so the hub is met with one, two and three corners done;
@@ -110,7 +113,7 @@ class BathroomRandomTest : public GameTest {
                     continue;
             }
             seen.insert(player.step());
-            events += touches.gesture(aim);
+            events += testing_support::randomTouchEvent(rt(), touches, aim);
         }
         RecordProperty("visits", visits);
         for (int s = 1; s <= steps; ++s)
