@@ -99,10 +99,16 @@ bool DragTool::pickUp(Vec2 touch, HintHelper* hints) {
 bool DragTool::follow(Vec2 touch) {
     if (!isHeld())
         return false;
+    ride(touch);
+    return true;
+}
+
+void DragTool::ride(Vec2 touch) {
+    if (!sprite_)
+        return;
     if (options_.dragZ >= 0)
         sprite_->setLocalZOrder(options_.dragZ);
     sprite_->setPosition(touch + options_.rideOffset);
-    return true;
 }
 
 Rect DragTool::relativeSquare() const {
@@ -144,6 +150,13 @@ Vec2 DragTool::fingerFor(Vec2 target) const {
 bool DragTool::release(ScreenFrame* screen, std::function<void()> afterLanding) {
     if (!isHeld())
         return false;
+    flyHome(screen, std::move(afterLanding));
+    return true;
+}
+
+void DragTool::flyHome(ScreenFrame* screen, std::function<void()> afterLanding) {
+    if (!sprite_)
+        return;
     if (screen)
         screen->HoldTouchOFF(options_.holdTouchSeconds);
     sprite_->stopAllActions();
@@ -162,7 +175,6 @@ bool DragTool::release(ScreenFrame* screen, std::function<void()> afterLanding) 
              if (afterLanding)
                  afterLanding();
          })}));
-    return true;
 }
 
 void DragTool::settle(Vec2 at) {
