@@ -1,0 +1,2 @@
+#include "tests/kitchen/kitchen_player.h"
+#include "tests/support/game_test.h"
