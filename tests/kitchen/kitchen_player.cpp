@@ -279,9 +279,12 @@ std::string Player::playCloseUp(KitchenZoomView* z, bool followHint,
 }
 
 void Player::playUntil(int step) {
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 80; ++i) {
         KitchenView* r = room();
-        if (!r || r->getStep() >= step || r->isFinished())
+        if (r && (r->getStep() >= step || r->isFinished()))
+            return;
+        // Steps 9 and on need the dishes washed first.
+        if (!r && !(zoom() && step >= 9))
             return;
         playStep(false);
     }

@@ -52,7 +52,8 @@ class Player : public testing_support::RoomFinger {
     // followHint the touch starts where the hand starts and goes to where
     // it ends; `hint` then holds what was read. Returns what it did.
     std::string playStep(bool followHint, std::optional<Hint>* hint = nullptr);
-    // Plays the kitchen until it is at `step` (or has left for the close-up).
+    // Plays the kitchen until it is at `step`, through the close-up for
+    // steps 9 and on (for steps up to 8 it stops if the close-up opens).
     void playUntil(int step);
     // Scrubs with the held brush around the finger point until `done` or
     // `limit` moves; returns the moves made.
