@@ -1,2 +1,182 @@
+// Twenty thousand random touches over the kitchen, and as many over the
+// dish-washing close-up; then a player that reads the screen's state must
+// still finish the kitchen: no touch sequence may leave it in a dead end.
+// The seed is printed; GLINTVALE_RANDOM_SEED replays a run.
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "tests/kitchen/kitchen_player.h"
 #include "tests/support/game_test.h"
+
+using namespace engine;
+using testing_support::GameTest;
+
+namespace {
+
+class KitchenRandomTest : public GameTest {
+  protected:
+    // Random taps, drags (now and then cancelled or with the back key in
+    // the middle) and back keys, mostly on `targets`, sometimes anywhere
+    // on the glass. Before each of `phases` equal parts, and whenever the
+    // run has left the screen, `prepare` brings the game to that phase's
+    // state; the run then goes on there.
+    void randomTouches(unsigned seed, int total, int phases,
+                       const std::function<void(int phase)>& prepare,
+                       const std::function<std::vector<Sprite*>()>& targets) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> unit(0, 1);
+        std::uniform_int_distribution<int> kind(0, 99), moves(1, 60), pause(0, 30);
+        auto point = [&]() -> Vec2 {
+            const std::vector<Sprite*> aims = targets();
+            if (!aims.empty() && kind(rng) < 70) {
+                Sprite* s =
+                    aims[std::uniform_int_distribution<std::size_t>(0, aims.size() - 1)(rng)];
+                const Rect box = s->getBoundingBox();
+                if (box.getMinX() < 2000) {
+                    const Vec2 p = rt().toScreen({box.getMinX() + box.size.width * unit(rng),
+                                                  box.getMinY() + box.size.height * unit(rng)});
+                    return {std::clamp(p.x, 0.0f, 768.0f), std::clamp(p.y, 0.0f, 1024.0f)};
+                }
+            }
+            return {768 * unit(rng), 1024 * unit(rng)};
+        };
+        int events = 0;
+        int prepared = -1;
+        while (events < total) {
+            const int phase = events * phases / total;
+            if (phase != prepared) {
+                prepare(phase);
+                prepared = phase;
+            }
+            const int k = kind(rng);
+            if (k < 2) {
+                rt().back();
+                ++events;
+            } else if (k < 35) {
+                rt().tap(point());
+                events += 2;
+            } else {
+                const Vec2 from = point();
+                const Vec2 to = point();
+                rt().touchDown(from);
+                rt().frame();
+                const int n = moves(rng);
+                const bool backMidway = kind(rng) < 3;
+                for (int i = 1; i <= n; ++i) {
+                    const float t = static_cast<float>(i) / static_cast<float>(n);
+                    rt().touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+                    rt().frame();
+                    if (backMidway && i == n / 2)
+                        rt().back();
+                }
+                if (kind(rng) < 5)
+                    rt().touchCancel(to);
+                else
+                    rt().touchUp(to);
+                events += n + 2;
+            }
+            rt().runFrames(static_cast<std::uint64_t>(pause(rng)));
+            if (!player().inKitchen())
+                prepared = -1;
+        }
+    }
+    kitchen_test::Player& player() { return *player_; }
+    void SetUp() override {
+        GameTest::SetUp();
+        launch();
+        player_ = std::make_unique<kitchen_test::Player>(rt());
+    }
+    // Finishes the kitchen from wherever the random run left it.
+    void finish() {
+        player().wait(1.0);
+        if (!player().inKitchen())
+            player().enterKitchen();
+        ASSERT_TRUE(player().inKitchen());
+        std::string log;
+        EXPECT_TRUE(kitchen_test::finishKitchen(rt(), &log))
+            << "the kitchen was not finished: " << log;
+        EXPECT_EQ(screenName(), "Level_screen");
+    }
+
+  private:
+    std::unique_ptr<kitchen_test::Player> player_;
+};
+
+unsigned seedFromEnvironment() {
+    if (const char* s = std::getenv("GLINTVALE_RANDOM_SEED"))
+        return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+    return 4242u;
+}
+
+TEST_F(KitchenRandomTest, RandomTouchesNeverLeaveTheKitchenInADeadEnd) {
+    const unsigned seed = seedFromEnvironment();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
+    std::printf("kitchen random touches, seed %u\n", seed);
+    // Six phases, each starting at a later step, so the touches hit every
+    // step: 1, 3, 6, 9 (back from the dishes), 10 and 12.
+    const int phaseSteps[] = {1, 3, 6, 9, 10, 12};
+    int furthest = 1;
+    randomTouches(
+        seed, 20000, 6,
+        [&](int phase) {
+            const int step = phaseSteps[phase];
+            if (!player().room() || player().room()->getStep() > step)
+                player().enterKitchen();
+            player().playUntil(step);
+            if (KitchenView* r = player().room())
+                furthest = std::max(furthest, r->getStep());
+        },
+        [&]() -> std::vector<Sprite*> {
+            KitchenView* r = player().room();
+            if (!r)
+                return {};
+            return {r->getFridgeDoor(),   r->getFridgeItem(1), r->getFridgeItem(3),
+                    r->getFridgeItem(4),  r->getDirtyPlate(1), r->getDirtyPlate(3),
+                    r->getCleanPlate(),   r->getWasteFood(1),  r->getWasteFood(2),
+                    r->getDustbinPart(1), r->getTowel(),       r->getWiper(),
+                    r->getWallDust(),     r->getWaterDust(1),  r->getWaterDust(2)};
+        });
+    RecordProperty("furthest_step", furthest);
+    finish();
+}
+
+TEST_F(KitchenRandomTest, RandomTouchesNeverLeaveTheDishesInADeadEnd) {
+    const unsigned seed = seedFromEnvironment();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
+    std::printf("dish-washing random touches, seed %u\n", seed);
+    // Four phases: the tap off, the tap on, plates half scrubbed, washing
+    // done with the tap still on.
+    randomTouches(
+        seed, 20000, 4,
+        [&](int phase) {
+            player().enterCloseUp();
+            KitchenZoomView* z = player().zoom();
+            if (!z)
+                return;
+            if (phase >= 1 && z->getTap(2)->getOpacity() == 255)
+                player().playStep(false);
+            if (phase >= 2 && z->getTap(2)->getOpacity() == 254 &&
+                z->getBrush()->getOpacity() == 255) {
+                const Vec2 at = z->scrubFinger();
+                player().dragTo(kitchen_test::reachableCentre(z->getBrush()), at, 10);
+                const int goal = phase == 2 ? 250 : 500;
+                player().scrub(
+                    at, [z, goal] { return z->getScrubCounter() >= goal; }, 2000);
+                player().up(at);
+                player().wait(0.7);
+            }
+        },
+        [&]() -> std::vector<Sprite*> {
+            KitchenZoomView* z = player().zoom();
+            if (!z)
+                return {};
+            return {z->getTap(2), z->getBrush(), z->getDish(1), z->getDish(2), z->getDish(3)};
+        });
+    finish();
+}
+
+}  // namespace
