@@ -139,13 +139,17 @@ void KitchenView::slideHint(Vec2 from, Vec2 to) {
         hintHelper->ShowHandOneDirectional(0.2f, 60, 10000, 2.0f, from, to, 0);
 }
 
-DragTool* KitchenView::carriedTool(int step) {
+DragTool* KitchenView::toolOf(int step) {
     if (step >= 2 && step <= 5)
         return &fridgeItemTools[step - 2];
     if (step >= 6 && step <= 8)
         return &dirtyPlateTools[step - 6];
     if (step == 9)
         return &cleanPlateTool;
+    if (step == 11)
+        return &towelTool;
+    if (step == 12)
+        return &wiperTool;
     return nullptr;
 }
 
@@ -229,16 +233,6 @@ bool KitchenView::RoomTouchBegan() {
                 DisplayIndication(2);
             }
             break;
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-        case 9:
-            carriedTool(stepCounter)->pickUp(touchPoint, hintHelper);
-            break;
         case 10:
             for (int i = 0; i < 2; ++i) {
                 if (hit(wasteFoods[i], touchPoint) && wasteFoods[i]->getOpacity() == 255) {
@@ -249,13 +243,10 @@ bool KitchenView::RoomTouchBegan() {
                 }
             }
             break;
-        case 11:
-            towelTool.pickUp(touchPoint, hintHelper);
-            break;
-        case 12:
-            wiperTool.pickUp(touchPoint, hintHelper);
-            break;
         default:
+            // The object or tool of the step is picked up.
+            if (DragTool* tool = toolOf(stepCounter))
+                tool->pickUp(touchPoint, hintHelper);
             break;
     }
     return true;
@@ -273,7 +264,7 @@ void KitchenView::RoomTouchMoved() {
 }
 
 void KitchenView::carryToPlace() {
-    DragTool* tool = carriedTool(stepCounter);
+    DragTool* tool = toolOf(stepCounter);
     // Only a held object is put in place: a placed one waiting for the
     // fridge door, or the third plate waiting for its tap, stays as it is.
     if (!tool->follow(touchPoint))
@@ -369,35 +360,18 @@ void KitchenView::mopFloor() {
 }
 
 void KitchenView::ToolTouchEnd() {
-    auto hintAgain = [this] { DisplayIndication(stepCounter); };
-    switch (stepCounter) {
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-        case 9:
-            carriedTool(stepCounter)->release(this, hintAgain);
-            break;
-        case 10:
-            if (selectedWasteFood >= 1 && selectedWasteFood <= 2) {
-                wasteFoodTools[selectedWasteFood - 1].flyHome(this, [this] {
-                    DisplayIndication(stepCounter);
-                    selectedWasteFood = 0;
-                });
-            }
-            break;
-        case 11:
-            towelTool.release(this, hintAgain);
-            break;
-        case 12:
-            wiperTool.release(this, hintAgain);
-            break;
-        default:
-            break;
+    if (stepCounter == 10) {
+        if (selectedWasteFood >= 1 && selectedWasteFood <= 2) {
+            wasteFoodTools[selectedWasteFood - 1].flyHome(this, [this] {
+                DisplayIndication(stepCounter);
+                selectedWasteFood = 0;
+            });
+        }
+        return;
     }
+    // A held object or tool flies home; a placed one stays where it is.
+    if (DragTool* tool = toolOf(stepCounter))
+        tool->release(this, [this] { DisplayIndication(stepCounter); });
 }
 
 void KitchenView::RoomCompleted() {

@@ -67,8 +67,10 @@ class KitchenView : public toolkit::RoomFrame {
     void burst(engine::Vec2 p);
     void hideHint();
     void slideHint(engine::Vec2 from, engine::Vec2 to);
-    // The object a drag in steps 2 to 9 carries, and where it goes.
-    toolkit::DragTool* carriedTool(int step);
+    // What the step's drag carries (steps 2 to 9: an item or a plate, to
+    // the target of targetOf; 11 and 12: the towel or the mop); null for
+    // steps without one.
+    toolkit::DragTool* toolOf(int step);
     engine::Vec2 targetOf(int step) const;
     void carryToPlace();
     void throwWasteFood();

@@ -3,14 +3,14 @@
 // still finish the kitchen: no touch sequence may leave it in a dead end.
 // The seed is printed; GLINTVALE_RANDOM_SEED replays a run.
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/kitchen/kitchen_player.h"
 #include "tests/support/game_test.h"
+#include "tests/support/random_touches.h"
 
 using namespace engine;
 using testing_support::GameTest;
@@ -19,31 +19,14 @@ namespace {
 
 class KitchenRandomTest : public GameTest {
   protected:
-    // Random taps, drags (now and then cancelled or with the back key in
-    // the middle) and back keys, mostly on `targets`, sometimes anywhere
-    // on the glass. Before each of `phases` equal parts, and whenever the
+    // Random touches (tests/support/random_touches.h), mostly on `targets`.
+    // Before each of `phases` equal parts, and whenever the
     // run has left the screen, `prepare` brings the game to that phase's
     // state; the run then goes on there.
     void randomTouches(unsigned seed, int total, int phases,
                        const std::function<void(int phase)>& prepare,
                        const std::function<std::vector<Sprite*>()>& targets) {
-        std::mt19937 rng(seed);
-        std::uniform_real_distribution<float> unit(0, 1);
-        std::uniform_int_distribution<int> kind(0, 99), moves(1, 60), pause(0, 30);
-        auto point = [&]() -> Vec2 {
-            const std::vector<Sprite*> aims = targets();
-            if (!aims.empty() && kind(rng) < 70) {
-                Sprite* s =
-                    aims[std::uniform_int_distribution<std::size_t>(0, aims.size() - 1)(rng)];
-                const Rect box = s->getBoundingBox();
-                if (box.getMinX() < 2000) {
-                    const Vec2 p = rt().toScreen({box.getMinX() + box.size.width * unit(rng),
-                                                  box.getMinY() + box.size.height * unit(rng)});
-                    return {std::clamp(p.x, 0.0f, 768.0f), std::clamp(p.y, 0.0f, 1024.0f)};
-                }
-            }
-            return {768 * unit(rng), 1024 * unit(rng)};
-        };
+        testing_support::RandomTouches touches(rt(), seed);
         int events = 0;
         int prepared = -1;
         while (events < total) {
@@ -52,34 +35,7 @@ class KitchenRandomTest : public GameTest {
                 prepare(phase);
                 prepared = phase;
             }
-            const int k = kind(rng);
-            if (k < 2) {
-                rt().back();
-                ++events;
-            } else if (k < 35) {
-                rt().tap(point());
-                events += 2;
-            } else {
-                const Vec2 from = point();
-                const Vec2 to = point();
-                rt().touchDown(from);
-                rt().frame();
-                const int n = moves(rng);
-                const bool backMidway = kind(rng) < 3;
-                for (int i = 1; i <= n; ++i) {
-                    const float t = static_cast<float>(i) / static_cast<float>(n);
-                    rt().touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-                    rt().frame();
-                    if (backMidway && i == n / 2)
-                        rt().back();
-                }
-                if (kind(rng) < 5)
-                    rt().touchCancel(to);
-                else
-                    rt().touchUp(to);
-                events += n + 2;
-            }
-            rt().runFrames(static_cast<std::uint64_t>(pause(rng)));
+            events += touches.next(targets());
             if (!player().inKitchen())
                 prepared = -1;
         }
@@ -106,14 +62,8 @@ class KitchenRandomTest : public GameTest {
     std::unique_ptr<kitchen_test::Player> player_;
 };
 
-unsigned seedFromEnvironment() {
-    if (const char* s = std::getenv("GLINTVALE_RANDOM_SEED"))
-        return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
-    return 4242u;
-}
-
 TEST_F(KitchenRandomTest, RandomTouchesNeverLeaveTheKitchenInADeadEnd) {
-    const unsigned seed = seedFromEnvironment();
+    const unsigned seed = testing_support::randomSeedFromEnvironment();
     SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
     std::printf("kitchen random touches, seed %u\n", seed);
     // Six phases, each starting at a later step, so the touches hit every
@@ -145,7 +95,7 @@ TEST_F(KitchenRandomTest, RandomTouchesNeverLeaveTheKitchenInADeadEnd) {
 }
 
 TEST_F(KitchenRandomTest, RandomTouchesNeverLeaveTheDishesInADeadEnd) {
-    const unsigned seed = seedFromEnvironment();
+    const unsigned seed = testing_support::randomSeedFromEnvironment();
     SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
     std::printf("dish-washing random touches, seed %u\n", seed);
     // Four phases: the tap off, the tap on, plates half scrubbed, washing

@@ -95,6 +95,10 @@ TEST_F(KitchenPlaythroughTest, AChildFollowingTheHandFromTheMainScreenFinishesTh
         EXPECT_NEAR(hint->to.x, row.to.x, 1);
         EXPECT_NEAR(hint->to.y, row.to.y, 1);
         EXPECT_FLOAT_EQ(hint->rotation, 60);
+        // Both ends lie on what the glass shows: a finger can follow.
+        for (Vec2 end : {hint->from, hint->to}) {
+            EXPECT_TRUE(Rect(0, -128, 768, 1280).containsPoint(end)) << end.x << ", " << end.y;
+        }
         SCOPED_TRACE(did);
         if (std::string(row.what) == "tap the plates in the sink") {
             EXPECT_EQ(screenName(), "KitchenZoomView");
