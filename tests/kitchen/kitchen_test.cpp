@@ -206,6 +206,11 @@ TEST_F(KitchenTest, TheFourthItemClosesTheFridgeHalfASecondLaterAndOnlyThenThePl
     EXPECT_EQ(item->getOpacity(), 253);
     EXPECT_EQ(item->getPosition(), r->getFridgePlace(4));
     EXPECT_EQ(item->getLocalZOrder(), 1) << "behind the door (z-order 2)";
+    // Moving on over the placed item puts it in no second time: no second
+    // burst, no second closing of the door.
+    const auto placedSparkles = sparkles();
+    player->slide(finger, {finger.x + 10, finger.y}, 5);
+    EXPECT_EQ(sparkles(), placedSparkles);
     player->up(finger);
     EXPECT_EQ(r->getStep(), 5);
 
@@ -221,6 +226,8 @@ TEST_F(KitchenTest, TheFourthItemClosesTheFridgeHalfASecondLaterAndOnlyThenThePl
     player->wait(0.3);
     EXPECT_EQ(r->getFridgeDoor()->getOpacity(), 255);
     EXPECT_EQ(r->getStep(), 6);
+    player->wait(1.0);
+    EXPECT_EQ(r->getStep(), 6) << "the door closed once";
     const auto hint = player->readHint();
     ASSERT_TRUE(hint);
     EXPECT_NEAR(hint->from.x, 490, 1);
@@ -391,6 +398,9 @@ TEST_F(KitchenTest, TheThirdPlateWaitsInTheSinkForATapThatOpensTheDishesOnce) {
     Sprite* plate = r->getDirtyPlate(3);
     const Vec2 finger = fingerFor(8, r->getSinkPlace(3));
     player->dragTo(reachableCentre(plate), finger, 20);
+    const auto placedSparkles = sparkles();
+    player->slide(finger, {finger.x - 10, finger.y}, 5);
+    EXPECT_EQ(sparkles(), placedSparkles) << "a placed plate is not placed again";
     player->up(finger);
     EXPECT_EQ(plate->getOpacity(), 253);
     EXPECT_EQ(plate->getPosition(), r->getSinkPlace(3));
