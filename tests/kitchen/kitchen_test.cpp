@@ -1,5 +1,6 @@
 // The kitchen, played the way a child plays it: taps and drags at real
 // positions on the real art, on virtual time.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -562,6 +563,55 @@ TEST_F(KitchenTest, DirtFadesThreePerMoveUnderTheTowelAndTheMopsHead) {
         EXPECT_EQ(touchOn(), c.step == 11 || last)
             << "a release after the step ended does nothing; the mop, still needed, flies home";
         player->wait(0.7);
+    }
+}
+
+TEST_F(KitchenTest, TheFinishingPlayerFinishesFromAwkwardStates) {
+    // Each row leaves the kitchen or its close-up in a state a random child
+    // could leave it in; the player must still finish the kitchen.
+    struct Row {
+        const char* what;
+        std::function<void(Player&)> leave;
+    };
+    const Row rows[] = {
+        {"the popup open over a held fridge item",
+         [this](Player& p) {
+             p.playUntil(3);
+             p.down(reachableCentre(p.room()->getFridgeItem(2)));
+             p.slide(reachableCentre(p.room()->getFridgeItem(2)), {500, 900}, 4);
+             rt().back();
+             rt().frame();
+             p.up({500, 900});
+         }},
+        {"the close-up with the brush held under the popup",
+         [this](Player& p) {
+             p.enterCloseUp();
+             p.playStep(false);  // the tap on
+             KitchenZoomView* z = p.zoom();
+             p.down(reachableCentre(z->getBrush()));
+             rt().back();
+             rt().frame();
+             p.up({400, 400});
+         }},
+        {"a piece of waste food in the air",
+         [this](Player& p) {
+             p.playUntil(10);
+             KitchenView* r = p.room();
+             p.dragTo(reachableCentre(r->getWasteFood(1)), {687, 120}, 20);
+         }},
+        {"the mop held, the finger still down",
+         [this](Player& p) {
+             p.playUntil(12);
+             p.dragTo(reachableCentre(p.room()->getWiper()), {500, 500}, 5);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        player->enterKitchen();
+        row.leave(*player);
+        std::string log;
+        EXPECT_TRUE(kitchen_test::finishKitchen(rt(), &log)) << log;
+        EXPECT_EQ(screenName(), "Level_screen");
     }
 }
 
