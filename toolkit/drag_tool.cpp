@@ -147,6 +147,37 @@ Vec2 DragTool::fingerFor(Vec2 target) const {
     return target - Vec2{square.getMidX(), square.getMidY()} - options_.rideOffset;
 }
 
+bool DragTool::scrub(std::span<Sprite* const> dirts, int amount,
+                     const std::function<void(Sprite*)>& onCleared) const {
+    forEachTouched(dirts, [&](int i) {
+        if (fadeDirt(dirts[i], amount) == Fade::Cleared && onCleared)
+            onCleared(dirts[i]);
+    });
+    return allAt(dirts, 0);
+}
+
+bool DragTool::lay(std::span<Sprite* const> coats) const {
+    forEachTouched(coats, [&](int i) {
+        if (coats[i]->getOpacity() == 0)
+            coats[i]->setOpacity(255);
+    });
+    return allAt(coats, 255);
+}
+
+bool DragTool::showHint(HintHelper* hints, std::span<Sprite* const> dirts,
+                        const std::function<bool(const Sprite*)>& needsWork) {
+    show();
+    for (Sprite* dirt : dirts) {
+        if (!needsWork(dirt))
+            continue;
+        if (hints)
+            hints->ShowHandOneDirectional(0.2f, 60, 10000, 2.0f, options_.home,
+                                          fingerFor(dirt->getPosition()), 0);
+        return true;
+    }
+    return false;
+}
+
 bool DragTool::release(ScreenFrame* screen, std::function<void()> afterLanding) {
     if (!isHeld())
         return false;

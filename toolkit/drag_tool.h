@@ -153,6 +153,23 @@ class DragTool {
     // `target`: where a drag hint must end, and where a finger must rub.
     engine::Vec2 fingerFor(engine::Vec2 target) const;
 
+    // One move's cleaning: every dirt the working square reaches fades by
+    // `amount` (fadeDirt); onCleared runs for each one this move clears.
+    // True when all of `dirts` are clean (opacity 0).
+    bool scrub(std::span<engine::Sprite* const> dirts, int amount,
+               const std::function<void(engine::Sprite*)>& onCleared = {}) const;
+    // One move's laying on (foam, water): every coat the working square
+    // reaches that is not on yet (opacity 0) shows at once (255); a coat
+    // already on is left as it is. True when all of `coats` are on.
+    bool lay(std::span<engine::Sprite* const> coats) const;
+
+    // The tool's step hint: shows the tool, then the standard drag hint
+    // (hand 0, delay 0.2 s, rotation 60, 10000 repeats of 2 s) from its home
+    // to the finger point for the first of `dirts` that `needsWork`. False,
+    // and no hand, when none does.
+    bool showHint(HintHelper* hints, std::span<engine::Sprite* const> dirts,
+                  const std::function<bool(const engine::Sprite*)>& needsWork);
+
     // Touch-up: a held tool flies home. Touch is held off on `screen`, the
     // tool's actions stop, onRelease runs, it moves home in flightSeconds;
     // then it rests (restZ, opacity 255), onLanded runs, then

@@ -7,6 +7,7 @@
 #include "engine/events/event_dispatcher.h"
 #include "tests/support/game_test.h"
 #include "toolkit/drag_tool.h"
+#include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 #include "toolkit/screen_frame.h"
 
@@ -216,6 +217,88 @@ TEST_F(DragToolTest, SettledAndFinishedToolsStayPut) {
     EXPECT_EQ(tool->getPosition(), toolkit::kParked);
     EXPECT_EQ(tool->getNumberOfRunningActions(), 0u);
     EXPECT_TRUE(drag.isDone());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DragToolTest, ScrubFadesWhatTheSquareReachesAndLaySetsCoatsOnOnce) {
+    std::vector<Sprite*> made;
+    for (Vec2 at : {Vec2{230, 170}, Vec2{600, 600}}) {
+        Sprite* s = Sprite::create("HandIndication.png");
+        s->setContentSize({40, 40});
+        s->setPosition(at);
+        screen->addChild(s, 1);
+        made.push_back(s);
+    }
+    Sprite* const dirts[] = {made[0], made[1]};
+    DragTool brush = DragTool(tool, {200, 200}).workingSquare({0, -50, 50, 50});
+    std::vector<Sprite*> cleared;
+    made[0]->setOpacity(8);
+    EXPECT_FALSE(brush.scrub(dirts, 3, [&](Sprite* s) { cleared.push_back(s); }));
+    EXPECT_EQ(made[0]->getOpacity(), 5);
+    EXPECT_EQ(made[1]->getOpacity(), 255) << "out of reach";
+    made[1]->setOpacity(0);
+    EXPECT_TRUE(brush.scrub(dirts, 3, [&](Sprite* s) { cleared.push_back(s); }));
+    EXPECT_EQ(cleared, std::vector<Sprite*>{made[0]});
+    EXPECT_TRUE(brush.scrub(dirts, 3, [&](Sprite* s) { cleared.push_back(s); }));
+    EXPECT_EQ(cleared.size(), 1u) << "a clean dirt clears only once";
+
+    made[0]->setOpacity(0);
+    made[1]->setOpacity(0);
+    EXPECT_FALSE(brush.lay(dirts));
+    EXPECT_EQ(made[0]->getOpacity(), 255) << "at once";
+    made[0]->setOpacity(100);  // being wiped: not laid again
+    brush.lay(dirts);
+    EXPECT_EQ(made[0]->getOpacity(), 100);
+}
+
+TEST_F(DragToolTest, TheStepHintShowsTheToolAndEndsWhereTheFingerMustBe) {
+    std::vector<Sprite*> made;
+    for (Vec2 at : {Vec2{400, 300}, Vec2{500, 500}}) {
+        Sprite* s = Sprite::create("HandIndication.png");
+        s->setPosition(at);
+        screen->addChild(s, 1);
+        made.push_back(s);
+    }
+    Sprite* const dirts[] = {made[0], made[1]};
+    DragTool brush = DragTool(tool, {200, 200}).workingSquare({0, -50, 50, 50});
+    tool->setOpacity(0);
+    made[0]->setOpacity(0);
+    EXPECT_TRUE(brush.showHint(hints, dirts, [](const Sprite* d) { return d->getOpacity() != 0; }));
+    EXPECT_EQ(tool->getOpacity(), 255);
+    Sprite* hand = hints->getHand(0);
+    step(12);
+    EXPECT_LT((hand->getPosition() - Vec2(200, 200)).length(), 6.0f) << "from the tool's home";
+    step(61);
+    const Vec2 to = brush.fingerFor({500, 500});
+    EXPECT_NEAR(hand->getPositionX(), to.x, 1e-3);
+    EXPECT_NEAR(hand->getPositionY(), to.y, 1e-3);
+    made[1]->setOpacity(0);
+    hints->HideHand(0, 0);
+    EXPECT_FALSE(
+        brush.showHint(hints, dirts, [](const Sprite* d) { return d->getOpacity() != 0; }));
+    step(20);
+    EXPECT_FALSE(hand->isVisible());
+}
+
+TEST_F(DragToolTest, AFinishedScreenCelebratesAndMovesOnTwoSecondsLater) {
+    int made = 0;
+    toolkit::celebrateAndMoveOn(screen, [&] {
+        ++made;
+        return Scene::create();
+    });
+    bool confetti = false;
+    for (const auto& child : screen->getChildren())
+        if (auto* p = dynamic_cast<ParticleSystem*>(child.get()))
+            confetti |= p->getFileName() == "ViewCompleted.plist" &&
+                        p->getPosition() == Vec2(384, 1024) && p->getLocalZOrder() == 100;
+    EXPECT_TRUE(confetti);
+    step(119);
+    EXPECT_EQ(made, 0);
+    step(1);
+    EXPECT_EQ(made, 1);
 }
 
 }  // namespace
