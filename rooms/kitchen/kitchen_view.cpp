@@ -193,18 +193,20 @@ void KitchenView::DisplayIndication(int step) {
             slideHint(wasteFoodHomes[n], wasteFoodTools[n].fingerFor(binDropPoint));
             break;
         }
-        case 11:
+        case 11: {
             dustbinParts[0]->setOpacity(0);
             dustbinParts[1]->setOpacity(0);
-            towel->setOpacity(255);
-            slideHint(towelHome, towelFingerFor(wallDust->getPosition()));
+            Sprite* const wall[] = {wallDust};
+            towelTool.showHint(hintHelper, wall, [](const Sprite*) { return true; });
             break;
-        case 12:
-            wiper->setOpacity(255);
-            slideHint(wiperHome,
-                      wiperFingerFor(waterDusts[1]->getOpacity() != 0 ? waterDustPoints[1]
-                                                                      : waterDustPoints[0]));
+        }
+        case 12: {
+            // The puddle by the bin is shown first; either may be mopped first.
+            Sprite* const puddles[] = {waterDusts[1], waterDusts[0]};
+            wiperTool.showHint(hintHelper, puddles,
+                               [](const Sprite* dust) { return dust->getOpacity() != 0; });
             break;
+        }
         default:
             break;
     }
@@ -336,11 +338,9 @@ void KitchenView::throwWasteFood() {
 void KitchenView::wipeWall() {
     if (!towelTool.follow(touchPoint))
         return;
-    if (!towel->getBoundingBox().intersectsRect(wallDust->getBoundingBox()))
+    Sprite* const wall[] = {wallDust};
+    if (!towelTool.scrub(wall, 3, [this](Sprite* dust) { burst(dust->getPosition()); }))
         return;
-    if (toolkit::fadeDirt(wallDust, 3) != toolkit::Fade::Cleared)
-        return;
-    burst(wallDust->getPosition());
     towelTool.finish();
     stepCounter = 12;
     DisplayIndication(12);
@@ -349,14 +349,11 @@ void KitchenView::wipeWall() {
 void KitchenView::mopFloor() {
     if (!wiperTool.follow(touchPoint))
         return;
-    for (int i = 0; i < 2; ++i) {
-        Sprite* dust = waterDusts[i];
-        if (!wiperTool.touches(dust) || toolkit::fadeDirt(dust, 3) != toolkit::Fade::Cleared)
-            continue;
-        burst(dust->getPosition());
-        if (!finished && waterDusts[0]->getOpacity() == 0 && waterDusts[1]->getOpacity() == 0)
-            RoomCompleted();
-    }
+    Sprite* const puddles[] = {waterDusts[0], waterDusts[1]};
+    const bool clean =
+        wiperTool.scrub(puddles, 3, [this](Sprite* dust) { burst(dust->getPosition()); });
+    if (clean && !finished)
+        RoomCompleted();
 }
 
 void KitchenView::ToolTouchEnd() {
@@ -377,9 +374,5 @@ void KitchenView::ToolTouchEnd() {
 void KitchenView::RoomCompleted() {
     wiperTool.finish();
     finished = true;
-    addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
-    runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {
-                                    Director::getInstance()->replaceScene(
-                                        Level_screen::createScene());
-                                })}));
+    toolkit::celebrateAndMoveOn(this, [] { return Level_screen::createScene(); });
 }
