@@ -109,8 +109,9 @@ std::string Player::playStep(bool followHint, std::optional<Hint>* hintOut) {
     KitchenZoomView* z = zoom();
     if (!r && !z)
         return "not in the kitchen";
-    if (panelOf(r, z)->isPopupOpen()) {
-        tapNode(panelOf(r, z)->getNoButton());
+    SettingPanel* panel = panelOf(r, z);
+    if (panel && panel->isPopupOpen()) {
+        tapNode(panel->getNoButton());
         wait(0.1);
         return "close the leave-room popup";
     }
@@ -293,8 +294,8 @@ void Player::playUntil(int step) {
 void Player::enterKitchen() {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::string name = rt_.screenName();
-        if (KitchenView* r = room();
-            r && r->getStep() == 1 && !r->getSettingPanel()->isPopupOpen()) {
+        if (KitchenView* r = room(); r && r->getStep() == 1 && r->getSettingPanel() &&
+                                     !r->getSettingPanel()->isPopupOpen()) {
             // Its listener joins on the first tick.
             rt_.frame();
             return;
@@ -334,7 +335,12 @@ void Player::enterCloseUp() {
         }
         if (KitchenView* r = room(); !r || r->getStep() > 8 || r->isFinished())
             enterKitchen();
-        for (int i = 0; i < 40 && room() && room()->getStep() <= 8; ++i) playStep(false);
+        for (int i = 0; i < 40; ++i) {
+            KitchenView* r = room();
+            if (!r || r->getStep() > 8)
+                break;
+            playStep(false);
+        }
     }
 }
 
@@ -347,8 +353,8 @@ bool finishKitchen(platform::HeadlessRuntime& rt, std::string* log) {
             return true;
         if (!player.inKitchen())
             break;
-        const std::string at =
-            player.room() ? "kitchen " + std::to_string(player.room()->getStep()) : "close-up";
+        const KitchenView* r = player.room();
+        const std::string at = r ? "kitchen " + std::to_string(r->getStep()) : "close-up";
         const std::string did = player.playStep(false);
         if (log)
             *log += at + ": " + did + "; ";
