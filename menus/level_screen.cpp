@@ -7,6 +7,7 @@
 #include "menus/main_screen.h"
 #include "platform/bridge/host_bridge.h"
 #include "rooms/kitchen/kitchen_view.h"
+#include "rooms/garden/flower_view.h"
 #include "rooms/living/bedroom_cleaning.h"
 #include "rooms/living/room_cleaning.h"
 #include "toolkit/effects.h"
@@ -79,7 +80,9 @@ void Level_screen::Redirect() {
     }
 }
 
-void Level_screen::OpenGarden() {}
+void Level_screen::OpenGarden() {
+    Director::getInstance()->replaceScene(FlowerView::createScene());
+}
 
 void Level_screen::update(float) {
     isLevelPopupEnable = false;

@@ -55,6 +55,10 @@ DragTool& DragTool::silentPickUp() {
     options_.tapSound = false;
     return *this;
 }
+DragTool& DragTool::catchableInFlight() {
+    options_.catchableInFlight = true;
+    return *this;
+}
 DragTool& DragTool::onPickUp(std::function<void(Sprite*)> fn) {
     options_.onPickUp = std::move(fn);
     return *this;
@@ -90,6 +94,8 @@ bool DragTool::pickUp(Vec2 touch, HintHelper* hints) {
         TapSound();
     if (hints)
         hints->HideHand(0, 0);
+    if (options_.catchableInFlight)
+        sprite_->stopAllActions();
     sprite_->setOpacity(kHeld);
     if (options_.onPickUp)
         options_.onPickUp(sprite_);
@@ -193,6 +199,8 @@ void DragTool::flyHome(ScreenFrame* screen, std::function<void()> afterLanding) 
     sprite_->stopAllActions();
     if (options_.onRelease)
         options_.onRelease(sprite_);
+    if (options_.catchableInFlight)
+        sprite_->setOpacity(kIdle);
     Sprite* tool = sprite_;
     const int restZ = options_.restZ;
     auto onLanded = options_.onLanded;

@@ -99,6 +99,10 @@ class DragTool {
         // Touch is held off this long from the release.
         float holdTouchSeconds = 0.5f;
         bool tapSound = true;
+        // Touchable on its way home: idle (255) from the release, not from
+        // the landing, and a pick-up in flight stops the flight in the
+        // finger. For rooms that keep touch on while a tool goes back.
+        bool catchableInFlight = false;
         // Called after the pick-up (e.g. a spray starts to puff).
         std::function<void(engine::Sprite*)> onPickUp;
         // Called on release, after the tool's actions are stopped and
@@ -117,6 +121,7 @@ class DragTool {
     DragTool& zOrders(int dragZ, int restZ);
     DragTool& holdTouch(float seconds);
     DragTool& silentPickUp();
+    DragTool& catchableInFlight();
     DragTool& onPickUp(std::function<void(engine::Sprite*)> fn);
     DragTool& onRelease(std::function<void(engine::Sprite*)> fn);
     DragTool& onLanded(std::function<void(engine::Sprite*)> fn);
@@ -170,9 +175,10 @@ class DragTool {
     bool showHint(HintHelper* hints, std::span<engine::Sprite* const> dirts,
                   const std::function<bool(const engine::Sprite*)>& needsWork);
 
-    // Touch-up: a held tool flies home. Touch is held off on `screen`, the
-    // tool's actions stop, onRelease runs, it moves home in flightSeconds;
-    // then it rests (restZ, opacity 255), onLanded runs, then
+    // Touch-up: a held tool flies home. Touch is held off on `screen` (a
+    // null screen keeps touch on), the tool's actions stop, onRelease runs
+    // (a tool catchable in flight is then idle again), it moves home in
+    // flightSeconds; then it rests (restZ, opacity 255), onLanded runs, then
     // `afterLanding`. False (and nothing happens) unless it was held.
     bool release(ScreenFrame* screen, std::function<void()> afterLanding);
     // The flight of release(), whatever its opacity says: touch held off,

@@ -6,16 +6,13 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/support/art_checks.h"
+#include "tests/support/art_view.h"
 
+using art_view::load;
+using art_view::visibleChange;
 namespace ga = glintvale::assets;
-using testing_support::visibleChange;
 
 namespace {
-
-ga::Image load(const std::string& name) {
-    return testing_support::loadBuiltImage(name);
-}
 
 TEST(BedroomArt, DirtStandsOutFromWhereItLiesAlsoWhenMostlyWipedAway) {
     struct Case {

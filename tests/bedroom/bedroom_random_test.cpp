@@ -2,13 +2,14 @@
 // the room's state must still finish it: no touch sequence may leave the
 // room in a dead end.
 #include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <string>
-#include <vector>
 
 #include "rooms/living/bedroom_cleaning.h"
 #include "tests/bedroom/bedroom_player.h"
 #include "tests/support/game_test.h"
-#include "tests/support/random_touches.h"
+#include "tests/support/random_touch.h"
 
 using namespace engine;
 using testing_support::GameTest;
@@ -18,22 +19,26 @@ namespace {
 class BedroomRandomTest : public GameTest {};
 
 TEST_F(BedroomRandomTest, RandomTouchesNeverLeaveTheRoomInADeadEnd) {
-    const unsigned seed = testing_support::randomSeedFromEnvironment();
+    const unsigned seed = testing_support::randomSeed(4242u);
     SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
     launch();
     bedroom_test::Player player(rt());
     player.enterBedroom();
     ASSERT_EQ(screenName(), "BedRoomCleaning");
 
-    testing_support::RandomTouches touches(rt(), seed);
-    auto aims = [&]() -> std::vector<Sprite*> {
+    std::mt19937 rng(seed);
+    // Mostly on the things a child aims at or the dirt, sometimes anywhere
+    // on the glass (design units).
+    auto point = [&]() -> Vec2 {
         BedRoomCleaning* r = player.room();
         if (!r)
-            return {};
-        return {r->getCloth(1),     r->getCloth(2),     r->getCloth(3),      r->getLitter(1),
-                r->getLitter(2),    r->getDirtMover(),  r->getWiper(),       r->getVacuum(),
-                r->getDustPatch(1), r->getDustPatch(3), r->getWaterStain(1), r->getDustSpot(2),
-                r->getBasketPart(1)};
+            return testing_support::randomAim(rt(), rng, {});
+        Sprite* targets[] = {r->getCloth(1),     r->getCloth(2),      r->getCloth(3),
+                             r->getLitter(1),    r->getLitter(2),     r->getDirtMover(),
+                             r->getWiper(),      r->getVacuum(),      r->getDustPatch(1),
+                             r->getDustPatch(3), r->getWaterStain(1), r->getDustSpot(2),
+                             r->getBasketPart(1)};
+        return testing_support::randomAim(rt(), rng, targets);
     };
 
     // Five phases of 4,000 events; before each, and after every return to
@@ -57,7 +62,7 @@ TEST_F(BedroomRandomTest, RandomTouchesNeverLeaveTheRoomInADeadEnd) {
             if (screenName() != "BedRoomCleaning")
                 continue;
         }
-        events += touches.next(aims());
+        events += testing_support::randomTouchEvent(rt(), rng, point);
         if (BedRoomCleaning* r = player.room())
             furthest = std::max(furthest, r->getStep());
     }

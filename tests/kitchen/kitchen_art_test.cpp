@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/support/art_checks.h"
+#include "tests/support/art_view.h"
 
 namespace ga = glintvale::assets;
-using testing_support::loadBuiltImage;
-using testing_support::visibleChange;
+using art_view::visibleChange;
 
 namespace {
 
@@ -27,12 +26,12 @@ TEST(KitchenArt, DirtStandsOutFromWhereItLiesAlsoWhenMostlyWipedAway) {
         {"KC_WaterDust1.png", 129, 88, "on the floor by the fridge"},
         {"KC_WaterDust2.png", 576, 42, "on the floor by the dustbin"},
     };
-    const ga::Image bg = loadBuiltImage("KC_Bg.png");
+    const ga::Image bg = art_view::load("KC_Bg.png");
     ASSERT_EQ(bg.width, 768);
     ASSERT_EQ(bg.height, 1280);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.image) + " " + c.where);
-        const ga::Image dirt = loadBuiltImage(c.image);
+        const ga::Image dirt = art_view::load(c.image);
         if (dirt.width == 0)
             continue;
         EXPECT_GT(visibleChange(bg, dirt, c.x, c.y, 1.0), 90) << "hard to see at full strength";
@@ -47,7 +46,7 @@ TEST(KitchenArt, WhatAChildTouchesIsAtLeast64UnitsOnItsShortSide) {
           "KC_CleanPlate.png", "KC_WasteFood1.png", "KC_WasteFood2.png", "KC_Towel.png",
           "KC_Wiper.png", "KZ_Tap2.png", "KZ_Brush.png"}) {
         SCOPED_TRACE(name);
-        const ga::Image image = loadBuiltImage(name);
+        const ga::Image image = art_view::load(name);
         EXPECT_GE(std::min(image.width, image.height), 64);
     }
 }
@@ -66,7 +65,7 @@ TEST(KitchenArt, ACarriedObjectCoversItsPlaceWhenTheFingerStopsWhereTheHandEnds)
                           {"KC_WasteFood1.png", 40},  {"KC_WasteFood2.png", 40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image);
-        const ga::Image image = loadBuiltImage(c.image);
+        const ga::Image image = art_view::load(c.image);
         // So that a finger stopping anywhere from the hand's end up to the
         // place itself still puts the place inside it.
         EXPECT_GT(image.height / 2.0, c.above) << "a finger on the place itself would miss";
@@ -78,8 +77,8 @@ TEST(KitchenArt, ThePlatesKeepTheirSizeWhenTheyTurnClean) {
     // move its hit box under the brush.
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
-        const ga::Image dirty = loadBuiltImage("KZ_DirtyPlate" + std::to_string(n) + ".png");
-        const ga::Image clean = loadBuiltImage("KZ_CleanPlate" + std::to_string(n) + ".png");
+        const ga::Image dirty = art_view::load("KZ_DirtyPlate" + std::to_string(n) + ".png");
+        const ga::Image clean = art_view::load("KZ_CleanPlate" + std::to_string(n) + ".png");
         EXPECT_EQ(dirty.width, clean.width);
         EXPECT_EQ(dirty.height, clean.height);
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "menus/setting_panel.h"
+#include "tests/support/room_entry.h"
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
@@ -75,33 +76,7 @@ KitchenZoomView* Player::zoom() const {
 }
 
 std::optional<Hint> Player::readHint() {
-    HintHelper* hints = hintsOf(room(), zoom());
-    if (!hints)
-        return std::nullopt;
-    Sprite* hand = hints->getHand(0);
-    for (int f = 0; f < 60 && !hand->isVisible(); ++f) rt_.frame();
-    if (!hand->isVisible())
-        return std::nullopt;
-    // A tap hint pulses in place; a drag hint moves or vanishes soon.
-    const Vec2 first = hand->getPosition();
-    int still = 0;
-    while (still < 12 && hand->isVisible() && hand->getPosition() == first) {
-        rt_.frame();
-        ++still;
-    }
-    if (still == 12)
-        return Hint{first, first, hand->getRotation()};
-    // Wait for the gap between two slides, then watch one whole slide.
-    for (int f = 0; f < 160 && hand->isVisible(); ++f) rt_.frame();
-    for (int f = 0; f < 60 && !hand->isVisible(); ++f) rt_.frame();
-    if (!hand->isVisible())
-        return std::nullopt;
-    Hint hint{hand->getPosition(), hand->getPosition(), hand->getRotation()};
-    for (int f = 0; f < 200 && hand->isVisible(); ++f) {
-        hint.to = hand->getPosition();
-        rt_.frame();
-    }
-    return hint;
+    return testing_support::watchHint(rt_, hintsOf(room(), zoom()));
 }
 
 std::string Player::playStep(bool followHint, std::optional<Hint>* hintOut) {
@@ -292,39 +267,23 @@ void Player::playUntil(int step) {
 }
 
 void Player::enterKitchen() {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::string name = rt_.screenName();
-        if (KitchenView* r = room(); r && r->getStep() == 1 && r->getSettingPanel() &&
-                                     !r->getSettingPanel()->isPopupOpen()) {
-            // Its listener joins on the first tick.
-            rt_.frame();
-            return;
-        }
-        if (name == "Main_screen") {
-            wait(2.5);
-            if (Sprite* play = rt_.findSprite("PlayBtn.png"))
-                rt_.tap(play);
-            wait(1.1);
-        } else if (name == "Level_screen") {
-            wait(2.1);
-            if (Sprite* tile = rt_.findSprite("Level_2.png"))
-                rt_.tap(tile);
-            wait(1.1);
-        } else {
-            // Any room: leave through its settings panel.
-            wait(0.7);
-            SettingPanel* panel = nullptr;
-            if (auto* frame = dynamic_cast<toolkit::RoomFrame*>(rt_.screen()))
-                panel = frame->getSettingPanel();
-            if (panel && !panel->isPopupOpen()) {
-                rt_.back();
-                rt_.frame();
-            }
-            if (Sprite* yes = rt_.findSprite("Popup_YES.png"))
-                rt_.tap(yes);
-            rt_.frame();
-        }
+    KitchenView* r = room();
+    SettingPanel* panel = panelOf(r, zoom());
+    if (r && r->getStep() == 1 && panel && !panel->isPopupOpen()) {
+        // Its listener joins on the first tick.
+        rt_.frame();
+        return;
     }
+    if (panel) {
+        // A kitchen already under way, or the close-up: leave it first.
+        wait(0.7);
+        if (!panel->isPopupOpen()) {
+            rt_.back();
+            rt_.frame();
+        }
+        tapNode(panel->getYesButton());
+    }
+    testing_support::enterRoom(rt_, "Level_2.png", "KitchenView");
 }
 
 void Player::enterCloseUp() {

@@ -13,19 +13,14 @@
 #include "platform/headless/headless_runtime.h"
 #include "rooms/kitchen/kitchen_view.h"
 #include "rooms/kitchen/kitchen_zoom_view.h"
+#include "tests/support/hint_reader.h"
 #include "tests/support/room_finger.h"
-
-class HintHelper;
 
 namespace kitchen_test {
 
 // The slide a drag hint shows, or the point a tap hint pulses on (then
-// from == to): where the hand appears and where it ends.
-struct Hint {
-    engine::Vec2 from;
-    engine::Vec2 to;
-    float rotation = 0;
-};
+// from == to).
+using Hint = testing_support::HintSeen;
 
 using testing_support::centreOf;
 // Whether any of a node's hit box lies on the glass.
@@ -35,7 +30,8 @@ engine::Vec2 reachableCentre(const engine::Node* node);
 
 class Player : public testing_support::RoomFinger {
   public:
-    explicit Player(platform::HeadlessRuntime& rt) : RoomFinger(rt) {}
+    // Every touch must be one a finger can make on the glass.
+    explicit Player(platform::HeadlessRuntime& rt) : RoomFinger(rt, /*onGlassOnly=*/true) {}
 
     // The running kitchen or close-up, or null on another screen.
     KitchenView* room() const;

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/kitchen/kitchen_player.h"
 #include "tests/support/game_test.h"
-#include "tests/support/random_touches.h"
+#include "tests/support/random_touch.h"
 
 using namespace engine;
 using testing_support::GameTest;
@@ -19,14 +20,18 @@ namespace {
 
 class KitchenRandomTest : public GameTest {
   protected:
-    // Random touches (tests/support/random_touches.h), mostly on `targets`.
+    // Random touches (tests/support/random_touch.h), mostly on `targets`.
     // Before each of `phases` equal parts, and whenever the
     // run has left the screen, `prepare` brings the game to that phase's
     // state; the run then goes on there.
     void randomTouches(unsigned seed, int total, int phases,
                        const std::function<void(int phase)>& prepare,
                        const std::function<std::vector<Sprite*>()>& targets) {
-        testing_support::RandomTouches touches(rt(), seed);
+        std::mt19937 rng(seed);
+        auto point = [&]() {
+            const std::vector<Sprite*> aims = targets();
+            return testing_support::randomAim(rt(), rng, aims);
+        };
         int events = 0;
         int prepared = -1;
         while (events < total) {
@@ -35,7 +40,7 @@ class KitchenRandomTest : public GameTest {
                 prepare(phase);
                 prepared = phase;
             }
-            events += touches.next(targets());
+            events += testing_support::randomTouchEvent(rt(), rng, point);
             if (!player().inKitchen())
                 prepared = -1;
         }
@@ -63,7 +68,7 @@ class KitchenRandomTest : public GameTest {
 };
 
 TEST_F(KitchenRandomTest, RandomTouchesNeverLeaveTheKitchenInADeadEnd) {
-    const unsigned seed = testing_support::randomSeedFromEnvironment();
+    const unsigned seed = testing_support::randomSeed(4242u);
     SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
     std::printf("kitchen random touches, seed %u\n", seed);
     // Six phases, each starting at a later step, so the touches hit every
@@ -95,7 +100,7 @@ TEST_F(KitchenRandomTest, RandomTouchesNeverLeaveTheKitchenInADeadEnd) {
 }
 
 TEST_F(KitchenRandomTest, RandomTouchesNeverLeaveTheDishesInADeadEnd) {
-    const unsigned seed = testing_support::randomSeedFromEnvironment();
+    const unsigned seed = testing_support::randomSeed(4242u);
     SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
     std::printf("dish-washing random touches, seed %u\n", seed);
     // Four phases: the tap off, the tap on, plates half scrubbed, washing

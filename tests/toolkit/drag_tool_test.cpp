@@ -219,6 +219,34 @@ TEST_F(DragToolTest, SettledAndFinishedToolsStayPut) {
     EXPECT_TRUE(drag.isDone());
 }
 
+TEST_F(DragToolTest, ACatchableToolIsTouchableOnItsWayHomeAndAPickUpStopsTheFlight) {
+    int landings = 0;
+    DragTool drag = DragTool(tool, {200, 200}).catchableInFlight();
+    drag.show();
+    ASSERT_TRUE(drag.pickUp({200, 200}, nullptr));
+    drag.follow({500, 460});
+    EXPECT_TRUE(drag.release(nullptr, [&] { ++landings; }));
+    EXPECT_TRUE(touchEnabled()) << "no screen: touch stays on";
+    EXPECT_TRUE(drag.isIdle());
+    EXPECT_FALSE(drag.follow({0, 0})) << "a finger elsewhere does not pull it out of its flight";
+
+    step(15);
+    const Vec2 midway = tool->getPosition();
+    ASSERT_NE(midway, Vec2(200, 200));
+    ASSERT_TRUE(drag.pickUp(midway, nullptr)) << "caught in flight";
+    EXPECT_EQ(tool->getNumberOfRunningActions(), 0u);
+    drag.follow({300, 300});
+    step(30);
+    EXPECT_EQ(tool->getPosition(), Vec2(300, 340)) << "the old flight no longer pulls it";
+    EXPECT_TRUE(drag.isHeld());
+    EXPECT_EQ(landings, 0) << "the caught flight never lands";
+
+    drag.release(nullptr, [&] { ++landings; });
+    step(31);
+    EXPECT_EQ(tool->getPosition(), Vec2(200, 200));
+    EXPECT_EQ(landings, 1);
+}
+
 }  // namespace
 
 namespace {

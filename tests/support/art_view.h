@@ -1,7 +1,6 @@
-// Looking at built pictures the way a child sees them in a room: how much a
-// piece of dirt changes the room picture under it, at full strength and
-// when mostly wiped away. For the rooms' art tests, which read the built
-// files and need no game.
+// Looking at built pictures the way the screens show them, for the art
+// tests: loading a built image, and how much a piece of dirt changes the
+// room picture under it where the room puts it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,28 +11,28 @@
 
 #include "asset_checks.hpp"
 
-namespace testing_support {
+namespace art_view {
 
-inline glintvale::assets::Image loadBuiltImage(const std::string& name) {
+namespace ga = glintvale::assets;
+
+inline ga::Image load(const std::string& name) {
     std::string problem;
-    auto image =
-        glintvale::assets::loadPng(std::string(GLINTVALE_TEST_ASSET_DIR) + "/" + name, problem);
+    auto image = ga::loadPng(std::string(GLINTVALE_TEST_ASSET_DIR) + "/" + name, problem);
     if (!image)
         ADD_FAILURE() << name << ": " << problem;
-    return image ? *image : glintvale::assets::Image{};
+    return image ? *image : ga::Image{};
 }
 
-inline const std::uint8_t* pixelAt(const glintvale::assets::Image& image, int x, int y) {
+inline const std::uint8_t* pixel(const ga::Image& image, int x, int y) {
     return &image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
                         static_cast<std::size_t>(x)) *
                        4];
 }
 
 // The mean colour change the dirt makes to the room picture under it, over
-// the pixels it covers, when drawn centred at design (cx, cy) at `opacity`
-// (0..1): 0 = invisible, 441 = black on white.
-inline double visibleChange(const glintvale::assets::Image& bg,
-                            const glintvale::assets::Image& dirt, float cx, float cy,
+// the pixels it covers, when drawn at `opacity` (0..1) centred on design
+// point (cx, cy): 0 = invisible, 441 = black on white.
+inline double visibleChange(const ga::Image& bg, const ga::Image& dirt, float cx, float cy,
                             double opacity) {
     // The room picture's centre sits at design (384, 512); design y grows
     // upwards, the picture's rows downwards.
@@ -48,11 +47,11 @@ inline double visibleChange(const glintvale::assets::Image& bg,
             const int by = top + y;
             if (bx < 0 || by < 0 || bx >= bg.width || by >= bg.height)
                 continue;
-            const std::uint8_t* d = pixelAt(dirt, x, y);
+            const std::uint8_t* d = pixel(dirt, x, y);
             const double a = d[3] / 255.0 * opacity;
             if (d[3] < 128)
                 continue;
-            const std::uint8_t* b = pixelAt(bg, bx, by);
+            const std::uint8_t* b = pixel(bg, bx, by);
             double change = 0;
             for (int c = 0; c < 3; ++c) {
                 const double mixed = a * d[c] + (1 - a) * b[c];
@@ -65,4 +64,4 @@ inline double visibleChange(const glintvale::assets::Image& bg,
     return covered > 0 ? sum / covered : 0;
 }
 
-}  // namespace testing_support
+}  // namespace art_view
