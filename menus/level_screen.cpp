@@ -8,6 +8,7 @@
 #include "platform/bridge/host_bridge.h"
 #include "rooms/bathroom/bathroom_cleaning.h"
 #include "rooms/garden/flower_view.h"
+#include "rooms/kitchen/kitchen_view.h"
 #include "rooms/living/bedroom_cleaning.h"
 #include "rooms/living/room_cleaning.h"
 #include "toolkit/effects.h"
@@ -68,6 +69,9 @@ void Level_screen::Redirect() {
     switch (whichLevel) {
         case 1:
             Director::getInstance()->replaceScene(RoomCleaning::createScene());
+            break;
+        case 2:
+            Director::getInstance()->replaceScene(KitchenView::createScene());
             break;
         case 3:
             Director::getInstance()->replaceScene(BathroomCleaning::createScene());
