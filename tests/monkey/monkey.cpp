@@ -291,6 +291,7 @@ void Monkey::oneAction(const std::function<void(const std::string&)>& fail) {
     if (screen != screen_) {
         screen_ = screen;
         eventsHere_ = 0;
+        ++stats_.visitsOf[screen];
     }
     const Weights w = weightsFor(screen);
     const bool known = screen == "Main_screen" || screen == "Level_screen" || room(screen);
@@ -420,11 +421,13 @@ void Monkey::run(std::uint64_t events, const std::function<void(const std::strin
         const std::string screen = runtime_->screenName();
         const std::uint64_t before = stats_.events;
         // Now and then a visit ends with the room finished properly; each
-        // screen with a finisher is finished the first time it has had
-        // five random actions.
+        // screen with a finisher is finished the first time it has had five
+        // random actions, or on its third visit (a hub's every tap may open
+        // a close-up).
         const Room* here = room(screen);
         const bool firstFinish = here && here->finish && !stats_.finishesOf.count(screen) &&
-                                 eventsHere_ >= 5 && screen == screen_;
+                                 screen == screen_ &&
+                                 (eventsHere_ >= 5 || stats_.visitsOf[screen] >= 3);
         if (here && (firstFinish || rng_() % 400 == 0)) {
             finishHere(failOnce);
         } else {

@@ -91,6 +91,7 @@ struct Stats {
     std::uint64_t launches = 0;
     std::map<std::string, std::uint64_t> eventsOn;    // per screen
     std::map<std::string, std::uint64_t> finishesOf;  // per room
+    std::map<std::string, std::uint64_t> visitsOf;    // per screen
 };
 
 class Monkey {

@@ -3,8 +3,10 @@
 // finishing player (tests/<room>/<room>_player.h) and, for a close-up, the
 // room it returns to. A screen not listed here is left by the back key as
 // soon as it shows.
+#include "tests/bathroom/bathroom_player.h"
 #include "tests/bedroom/bedroom_player.h"
 #include "tests/garden/garden_player.h"
+#include "tests/kitchen/kitchen_player.h"
 #include "tests/living/living_room_player.h"
 #include "tests/monkey/monkey.h"
 
@@ -16,6 +18,12 @@ const std::vector<Room>& rooms() {
         finishedBy<bedroom_test::Player>("BedRoomCleaning", "Level_4.png"),
         finishedBy<garden_test::Player>("FlowerView", "Level_Flower_1.png"),
         finishedBy<garden_test::Player>("FlowerZoomView", "", "FlowerView"),
+        finishedBy<kitchen_test::Player>("KitchenView", "Level_2.png"),
+        finishedBy<kitchen_test::Player>("KitchenZoomView", "", "KitchenView"),
+        finishedBy<bathroom_test::Player>("BathroomCleaning", "Level_3.png"),
+        finishedBy<bathroom_test::Player>("BathRoom_BathTabView", "", "BathroomCleaning"),
+        finishedBy<bathroom_test::Player>("BathRoom_ToiletView", "", "BathroomCleaning"),
+        finishedBy<bathroom_test::Player>("BathRoom_WashbasinView", "", "BathroomCleaning"),
     };
     return known;
 }
