@@ -4,14 +4,15 @@
 // from the game go to the Java part through the JNI bridge; the Java
 // part's callbacks may come from any of its threads.
 //
-// Everything here belongs to the engine thread except the reads of the
-// hand-over variables, the store and the alerts, which any thread may make.
+// Everything here belongs to the engine thread except the hand-over
+// variables, the store and the alerts, which any thread may use.
 #include <jni.h>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_settings.h"
@@ -115,6 +116,20 @@ JNIEXPORT void JNICALL Java_org_glintvale_host_JvmHost_stop(JNIEnv*, jclass) {
 JNIEXPORT void JNICALL Java_org_glintvale_host_JvmHost_step(JNIEnv* env, jclass, jint frames) {
     platform::HeadlessRuntime* rt = running(env);
     for (jint i = 0; rt && i < frames && !rt->exitRequested(); ++i) rt->frame();
+}
+
+// The same on a thread of the library's own, as an engine thread the JVM did
+// not start would: its first request to the Java part attaches it, and it
+// is detached when it ends. The caller waits for it.
+JNIEXPORT void JNICALL Java_org_glintvale_host_JvmHost_stepOnNativeThread(JNIEnv* env, jclass,
+                                                                          jint frames) {
+    platform::HeadlessRuntime* rt = running(env);
+    if (!rt)
+        return;
+    std::thread engineThread([rt, frames] {
+        for (jint i = 0; i < frames && !rt->exitRequested(); ++i) rt->frame();
+    });
+    engineThread.join();
 }
 
 JNIEXPORT jlong JNICALL Java_org_glintvale_host_JvmHost_frame(JNIEnv* env, jclass) {

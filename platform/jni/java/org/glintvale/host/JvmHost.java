@@ -44,6 +44,12 @@ public final class JvmHost {
     /** Steps up to {@code frames} frames of 1/60 s; stops early once the game asked to end. */
     public static native void step(int frames);
 
+    /**
+     * The same, stepped on a native thread the JVM did not start (as a phone's own engine thread
+     * would be); this thread waits for it.
+     */
+    public static native void stepOnNativeThread(int frames);
+
     /** Frames stepped since the start. */
     public static native long frame();
 
