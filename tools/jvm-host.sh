@@ -23,6 +23,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+if ! command -v javac >/dev/null; then
+  echo "jvm-host: needs a JDK: openjdk-17-jdk-headless (tools/setup-deps.sh installs it)" >&2
+  exit 1
+fi
 if [ -z "$build" ]; then
   build="$root/build/$preset"
   if [ ! -f "$build/CMakeCache.txt" ]; then

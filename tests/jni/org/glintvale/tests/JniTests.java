@@ -82,7 +82,11 @@ public final class JniTests {
     // --- the cases --------------------------------------------------------------------------
 
     private static void bannerAfterOneSecond() throws IOException {
+        // A second start replaces the first game: its pending banner request goes with it.
         start();
+        JvmHost.step(30);
+        start();
+        expect(0L, JvmHost.frame(), "frames of the new game");
         int frames = stepUntil(() -> Requests.count("showBannerAd 0") > 0, 120);
         expect(60, frames, "frames from launch until the banner is asked for (1 s at 60 fps)");
         JvmHost.step(240);
@@ -249,14 +253,19 @@ public final class JniTests {
         AtomicBoolean playing = new AtomicBoolean(true);
         AtomicInteger rounds = new AtomicInteger();
         AtomicInteger unrewarded = new AtomicInteger();
+        AtomicInteger grants = new AtomicInteger();
         List<Thread> host = new ArrayList<>();
         for (int t = 0; t < 4; t++) {
             Thread th = new Thread(() -> {
                 int i = 0;
                 while (playing.get() || i < 50) {
                     NativeCallbacks.onExitPopupRequested();
-                    JvmHost.setStoredBool("isRequestedHint", true);
-                    NativeCallbacks.onAdMobRewardGranted();
+                    if (i % 10 == 0) {
+                        // Each grant writes the store to disk: not every round.
+                        JvmHost.setStoredBool("isRequestedHint", true);
+                        NativeCallbacks.onAdMobRewardGranted();
+                        grants.incrementAndGet();
+                    }
                     boolean rewarded = i % 2 == 0;
                     if (!rewarded) {
                         unrewarded.incrementAndGet();
@@ -280,7 +289,10 @@ public final class JniTests {
         }
         // Meanwhile the game goes on: into the bedroom (partly on an engine thread the JVM did
         // not start), then the settings panel opened and closed five times.
+        int hidden = Requests.count("hideBoxAd");
         JvmHost.stepOnNativeThread(60);
+        expect(hidden + 60, Requests.count("hideBoxAd"),
+                "box ad hidden on each frame stepped on the native thread");
         stepUntil(() -> JvmHost.screenName().equals("BedRoomCleaning"), 200);
         JvmHost.step(20);
         StringBuilder panel = new StringBuilder();
@@ -298,6 +310,8 @@ public final class JniTests {
         }
 
         int n = rounds.get();
+        System.out.println(n + " rounds of every callback on four threads while "
+                + JvmHost.frame() + " frames were played");
         expect(hintsBefore + n, JvmHost.sharedValue("totalHint"), "totalHint after " + n + " rounds");
         expect(n, Requests.count("showFullScreenChartboost"), "Chartboost ads asked for");
         expect(unrewarded.get() + 1, Requests.count("showFullScreenAdMob"),
@@ -305,7 +319,8 @@ public final class JniTests {
         expect(n, JvmHost.alerts().length, "alerts shown");
         expect(1, JvmHost.sharedValue("isAdReqForReward"), "isAdReqForReward");
         int stored = JvmHost.storedInt("totalHint", 0);
-        expect(true, stored >= 1 && stored <= n, "stored totalHint " + stored + " of " + n);
+        expect(true, stored >= 1 && stored <= grants.get(),
+                "stored totalHint " + stored + " after " + grants.get() + " grants");
         expect(5, Requests.count("showBoxAd"), "box ads asked for by the panel");
         expect("BedRoomCleaning", JvmHost.screenName(), "screen after the panel");
 
