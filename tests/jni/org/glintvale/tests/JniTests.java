@@ -202,14 +202,7 @@ public final class JniTests {
         expect(List.of("showFullScreenAdMob", "showFullScreenChartboost"), Requests.asked(),
                 "requests after a preloaded Chartboost ad");
 
-        onJavaThread(() -> {
-            NativeCallbacks.onVungleRewardViewed();
-            NativeCallbacks.onChartboostRewardViewed();
-            NativeCallbacks.onAdMobInterstitialPreloaded();
-            NativeCallbacks.onVideoFinished();
-            NativeCallbacks.onViewScaledUp();
-            NativeCallbacks.onViewScaledDown();
-        });
+        onJavaThread(JniTests::callbacksThatDoNothing);
         expect(2, Requests.asked().size(), "requests after the callbacks that do nothing");
         expect(5, JvmHost.sharedValue("totalHint"), "totalHint after them");
         expect(1, JvmHost.alerts().length, "alerts after them");
@@ -274,12 +267,7 @@ public final class JniTests {
                     NativeCallbacks.onUnityAdsRewardGranted();
                     NativeCallbacks.onUnityAdsRewardFailed();
                     NativeCallbacks.onChartboostInterstitialPreloaded();
-                    NativeCallbacks.onVungleRewardViewed();
-                    NativeCallbacks.onChartboostRewardViewed();
-                    NativeCallbacks.onAdMobInterstitialPreloaded();
-                    NativeCallbacks.onVideoFinished();
-                    NativeCallbacks.onViewScaledUp();
-                    NativeCallbacks.onViewScaledDown();
+                    callbacksThatDoNothing();
                     rounds.incrementAndGet();
                     i++;
                 }
@@ -377,6 +365,15 @@ public final class JniTests {
             throw new AssertionError("no exit popup on " + JvmHost.screenName());
         }
         return at[0] >= 0 && at[0] <= 768 && at[1] >= 0 && at[1] <= 1024;
+    }
+
+    private static void callbacksThatDoNothing() {
+        NativeCallbacks.onVungleRewardViewed();
+        NativeCallbacks.onChartboostRewardViewed();
+        NativeCallbacks.onAdMobInterstitialPreloaded();
+        NativeCallbacks.onVideoFinished();
+        NativeCallbacks.onViewScaledUp();
+        NativeCallbacks.onViewScaledDown();
     }
 
     private static void onJavaThread(Runnable r) throws InterruptedException {
