@@ -131,7 +131,12 @@ public final class JvmHost {
         if (assets == null) {
             assets = new File(new File(library).getAbsoluteFile().getParentFile(), "assets").getPath();
         }
-        load(library);
+        try {
+            load(library);
+        } catch (UnsatisfiedLinkError e) {
+            System.err.println("glintvale: cannot load the game's library: " + e.getMessage());
+            return 1;
+        }
         if (replay != null) {
             // A malformed script stops here, before anything runs.
             String error = scriptError(replay);
