@@ -68,6 +68,20 @@ struct Attachment {
     }
 };
 
+// If the Java method `what` left an exception pending: clears it and
+// reports it (once per method).
+void clearException(JNIEnv* env, const char* what) {
+    if (!env->ExceptionCheck())
+        return;
+    jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionClear();
+    const std::string text = describe(env, gCache.load(std::memory_order_acquire), thrown);
+    env->DeleteLocalRef(thrown);
+    engine::warnOnce(std::string("jni-threw:") + what,
+                     std::string("the Java method HostServices.") + what + " threw " + text +
+                         "; cleared, the game goes on (later throws from it are not shown)");
+}
+
 template <class... Args>
 void call(Op op, Args... args) {
     const Cache* cache = gCache.load(std::memory_order_acquire);
@@ -132,19 +146,6 @@ JNIEnv* threadEnv() {
     }
     attachment.vm = cache->vm;
     return env;
-}
-
-bool clearException(JNIEnv* env, const char* what) {
-    if (!env->ExceptionCheck())
-        return false;
-    jthrowable thrown = env->ExceptionOccurred();
-    env->ExceptionClear();
-    const std::string text = describe(env, gCache.load(std::memory_order_acquire), thrown);
-    env->DeleteLocalRef(thrown);
-    engine::warnOnce(std::string("jni-threw:") + what,
-                     std::string("the Java method HostServices.") + what + " threw " + text +
-                         "; cleared, the game goes on (later throws from it are not shown)");
-    return true;
 }
 
 void JniHostBridge::showBannerAd(int position) {

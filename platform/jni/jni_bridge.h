@@ -29,10 +29,6 @@ void cacheJavaVm(JavaVM* vm, JNIEnv* env);
 // attaching fails.
 JNIEnv* threadEnv();
 
-// If a Java exception is pending: clears it and reports it once per `what`.
-// Returns true if there was one.
-bool clearException(JNIEnv* env, const char* what);
-
 class JniHostBridge : public HostBridge {
   public:
     void showBannerAd(int position) override;
