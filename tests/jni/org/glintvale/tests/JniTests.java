@@ -177,7 +177,8 @@ public final class JniTests {
         expect(List.of(), Requests.asked(), "requests after a rewarded AdColony video");
         onJavaThread(() -> NativeCallbacks.onAdColonyRewardViewed(false));
         expect(5, JvmHost.sharedValue("totalHint"), "totalHint after an unrewarded one");
-        expect(List.of("showFullScreenAdMob"), Requests.asked(), "requests after an unrewarded one");
+        expect(List.of("showFullScreenAdMob"), Requests.asked(),
+                "requests after an unrewarded one");
 
         // AdMob: only a requested hint is granted, into the store, not into totalHint.
         onJavaThread(NativeCallbacks::onAdMobRewardGranted);
@@ -300,7 +301,8 @@ public final class JniTests {
         int n = rounds.get();
         System.out.println(n + " rounds of every callback on four threads while "
                 + JvmHost.frame() + " frames were played");
-        expect(hintsBefore + n, JvmHost.sharedValue("totalHint"), "totalHint after " + n + " rounds");
+        expect(hintsBefore + n, JvmHost.sharedValue("totalHint"),
+                "totalHint after " + n + " rounds");
         expect(n, Requests.count("showFullScreenChartboost"), "Chartboost ads asked for");
         expect(unrewarded.get() + 1, Requests.count("showFullScreenAdMob"),
                 "AdMob ads asked for (the tile and each unrewarded video)");

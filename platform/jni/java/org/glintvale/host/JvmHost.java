@@ -129,7 +129,8 @@ public final class JvmHost {
             return usage("--library is needed");
         }
         if (assets == null) {
-            assets = new File(new File(library).getAbsoluteFile().getParentFile(), "assets").getPath();
+            File dir = new File(library).getAbsoluteFile().getParentFile();
+            assets = new File(dir, "assets").getPath();
         }
         try {
             load(library);
