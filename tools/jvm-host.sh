@@ -47,7 +47,7 @@ case "$flags" in
     ;;
   *-fsanitize=thread*)
     preload="$("$cxx" -print-file-name=libtsan.so)"
-    export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:exitcode=66}"
+    export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:exitcode=66:suppressions=$root/tools/tsan-jvm.supp}"
     ;;
 esac
 
