@@ -101,7 +101,10 @@ JNIEXPORT void JNICALL Java_org_glintvale_host_JvmHost_start(JNIEnv* env, jclass
     options.assetDir = assetDir;
     options.storePath = dataDir ? fs::path(utf8(env, dataDir)) / "settings.kv"
                                 : engine::KeyValueStore::defaultPath();
+    // The settings the command line reads from the environment and the
+    // config file, with no flags to override them.
     appSettings().privacyPolicyUrl = resolvePrivacyUrl(std::nullopt, defaultConfigPath(), assetDir);
+    appSettings().parentalGate = resolveParentalGate(false, defaultConfigPath());
     gRuntime = std::make_unique<platform::HeadlessRuntime>(options);
     platform::setHostBridge(&gBridge);
     gApp = std::make_unique<GameApplication>();
@@ -150,6 +153,11 @@ JNIEXPORT jint JNICALL Java_org_glintvale_host_JvmHost_playFile(JNIEnv* env, jcl
     auto script = platform::loadInputScript(utf8(env, path), error);
     return playScript(env, script, error);
 }
+// The most frames --frames may ask for, as on the command line.
+JNIEXPORT jlong JNICALL Java_org_glintvale_host_JvmHost_maxFrames(JNIEnv*, jclass) {
+    return static_cast<jlong>(platform::kMaxFrame);
+}
+
 // Null if the script at `path` can be played, else why not ("line 2: ...").
 JNIEXPORT jstring JNICALL Java_org_glintvale_host_JvmHost_scriptError(JNIEnv* env, jclass,
                                                                       jstring path) {

@@ -56,6 +56,9 @@ public final class JvmHost {
     /** The status the game asked to end with, or -1 while it goes on. */
     public static native int exitStatus();
 
+    /** The most frames {@code --frames} may ask for, as on the command line. */
+    public static native long maxFrames();
+
     /** Null if the script file can be played, else why not ("line 2: ..."). */
     public static native String scriptError(String path);
 
@@ -95,7 +98,7 @@ public final class JvmHost {
         String replay = null;
         String assets = null;
         String dataDir = null;
-        long frames = -1;
+        String framesFlag = null;
         for (int i = 0; i < args.length; i++) {
             String a = args[i];
             if (i + 1 >= args.length) {
@@ -116,10 +119,7 @@ public final class JvmHost {
                     dataDir = v;
                     break;
                 case "--frames":
-                    if (!v.matches("[0-9]{1,9}")) {
-                        return usage("--frames needs a whole number");
-                    }
-                    frames = Long.parseLong(v);
+                    framesFlag = v;
                     break;
                 default:
                     return usage("unknown option " + a);
@@ -138,6 +138,14 @@ public final class JvmHost {
             System.err.println("glintvale: cannot load the game's library: " + e.getMessage());
             return 1;
         }
+        long frames = 120;
+        if (framesFlag != null) {
+            frames = framesFlag.matches("[0-9]{1,12}") ? Long.parseLong(framesFlag) : -1;
+            if (frames < 0 || frames > maxFrames()) {
+                return usage("--frames needs a whole number from 0 to " + maxFrames()
+                        + ", got \"" + framesFlag + "\"");
+            }
+        }
         if (replay != null) {
             // A malformed script stops here, before anything runs.
             String error = scriptError(replay);
@@ -152,7 +160,7 @@ public final class JvmHost {
             System.err.println("glintvale: " + e.getMessage());
             return 1;
         }
-        long total = frames < 0 ? 120 : frames;
+        long total = frames;
         if (replay != null) {
             total += playFile(replay);
         }
