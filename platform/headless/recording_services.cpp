@@ -86,7 +86,7 @@ bool RecordingPlatformServices::openURL(const std::string& url) {
 void RecordingPlatformServices::showMessageBox(const std::string& message,
                                                const std::string& title) {
     std::lock_guard lock(mutex_);
-    boxes_.add({message, title}, title);
+    boxes_.emplace_back(message, title);
 }
 void RecordingPlatformServices::requestExit(int status) {
     std::lock_guard lock(mutex_);
@@ -98,7 +98,7 @@ std::vector<std::string> RecordingPlatformServices::openedUrls() const {
 }
 std::vector<std::pair<std::string, std::string>> RecordingPlatformServices::messageBoxes() const {
     std::lock_guard lock(mutex_);
-    return boxes_.recent();
+    return boxes_;
 }
 std::optional<int> RecordingPlatformServices::exitStatus() const {
     std::lock_guard lock(mutex_);

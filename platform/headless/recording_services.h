@@ -66,7 +66,8 @@ class RecordingPlatformServices : public engine::PlatformServices {
   private:
     mutable std::mutex mutex_;
     BoundedLog<std::string> urls_;
-    BoundedLog<std::pair<std::string, std::string>> boxes_;
+    // Alerts come only from the host's requests, never per frame: all kept.
+    std::vector<std::pair<std::string, std::string>> boxes_;
     std::optional<int> exit_;
 };
 
