@@ -31,8 +31,8 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "platform/gles2/gles2_renderer.h"
-#include "platform/sdl/gles_window.h"
 #include "platform/gles2/raw_quad_drawer.h"
+#include "platform/sdl/gles_window.h"
 
 namespace {
 
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
     }
     const bool vsyncOff = window.setVsync(false);
     std::printf("gl_renderer=\"%s\" video=%s sync=%s vsync=%s\n",
-                platform::sdl::Gles2Renderer::glRendererString().c_str(), window.videoDriver(),
+                platform::gles2::Gles2Renderer::glRendererString().c_str(), window.videoDriver(),
                 window.syncMethod(), vsyncOff ? "off" : "unknown");
 
     auto* director = engine::Director::getInstance();
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
     const float dt = 1.0f / 60.0f;
 
     if (o.raw) {
-        platform::sdl::RawQuadDrawer raw(*bunny);
+        platform::gles2::RawQuadDrawer raw(*bunny);
         if (!raw.usable()) {
             std::fprintf(stderr, "bunnymark: --raw needs GL_OES_element_index_uint\n");
             return 1;
@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    platform::sdl::Gles2Renderer renderer;
+    platform::gles2::Gles2Renderer renderer;
     renderer.setViewport(kWidth, kHeight);
     director->setRenderer(&renderer);
     auto* scene = engine::Scene::create();

@@ -105,12 +105,12 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
         SDL_GL_SetSwapInterval(0);
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    engine::logInfo("desktop: " + Gles2Renderer::glRendererString() + " (video driver " +
+    engine::logInfo("desktop: " + gles2::Gles2Renderer::glRendererString() + " (video driver " +
                     SDL_GetCurrentVideoDriver() + "), window " + std::to_string(w) + "x" +
                     std::to_string(h) + ", drawable " + std::to_string(dw) + "x" +
                     std::to_string(dh) + (vsync_ ? ", vsync" : ""));
 
-    renderer_ = std::make_unique<Gles2Renderer>();
+    renderer_ = std::make_unique<gles2::Gles2Renderer>();
     if (screenshot) {
         target_ = std::make_unique<OffscreenTarget>(kShotWidth, kShotHeight);
         if (!target_->isComplete()) {
