@@ -1,5 +1,6 @@
-// Writes the input scripts the room image tests replay: a child going
-// from the main screen into each room, and on through its first steps.
+// Writes the input scripts the room image tests replay (a child going from
+// the main screen into each room, and on through its first steps) and the
+// whole-room scripts the browser tests replay.
 // The scripts come from the same players the room tests use, so they
 // follow the real art wherever it is drawn.
 //
@@ -19,6 +20,7 @@ namespace {
 // Frames the screenshot waits from launch; a script must end well before.
 constexpr std::uint64_t kStartFrames = 9 * 60;
 constexpr std::uint64_t kMidwayFrames = 40 * 60;
+constexpr std::uint64_t kFullFrames = 180 * 60;
 
 bool write(const std::filesystem::path& file, const std::string& what,
            const std::function<void(platform::HeadlessRuntime&)>& play, std::uint64_t limit) {
@@ -76,5 +78,27 @@ int main(int argc, char** argv) {
             p.playUntil(3);
         },
         kMidwayFrames);
+    // Whole rooms, from the main screen back to room selection: the browser
+    // tests replay these in the web build.
+    const auto finish = [](platform::HeadlessRuntime& rt, const std::function<void()>& step) {
+        for (int i = 0; i < 60 && rt.screenName() != "Level_screen"; ++i) step();
+        rt.advance(1.0);
+    };
+    ok &= write(
+        dir / "living_full.txt", "the whole living room, back to room selection",
+        [&](platform::HeadlessRuntime& rt) {
+            living_test::Player p(rt);
+            p.enterLivingRoom();
+            finish(rt, [&] { p.playStep(); });
+        },
+        kFullFrames);
+    ok &= write(
+        dir / "bedroom_full.txt", "the whole bedroom, back to room selection",
+        [&](platform::HeadlessRuntime& rt) {
+            bedroom_test::Player p(rt);
+            p.enterBedroom();
+            finish(rt, [&] { p.playStep(false); });
+        },
+        kFullFrames);
     return ok ? 0 : 1;
 }
