@@ -19,3 +19,7 @@ set(RAPIDXML_INCLUDE_DIR "${GLINTVALE_HOST_HEADERS}" CACHE PATH "rapidxml header
 
 # The built content (a native build's asset folder) that the page ships.
 set(GLINTVALE_WEB_CONTENT "" CACHE PATH "folder of built content to package for the web")
+
+# Debian's emscripten runs its JavaScript optimiser with node at link time
+# and finds the parser it needs among Debian's node modules.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs")

@@ -120,4 +120,8 @@ window.glintvale = {
   frame: function() { return Module['_glintvale_frame'] ? Module['_glintvale_frame']() : 0; },
   finished: function() { return Module['_glintvale_finished'] ? Module['_glintvale_finished']() === 1 : false; },
   storeWrites: function() { return Module['glintvaleStoreWrites'] || 0; },
+  // 'waiting' for the first touch, then the audio context's state; 'off'
+  // where audio cannot start.
+  audio: function() { return GV.failed ? 'off' : GV.ctx ? GV.ctx.state : 'waiting'; },
+  musicPlaying: function() { return !!GV.music.source; },
 };
