@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build, then the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer. Needs no display: image
-# tests render offscreen.
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the web build in a
+# headless browser. Needs no display: image tests render offscreen.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -13,3 +13,24 @@ for preset in debug asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# The web build in Debian's Chromium, headless, through Playwright: the
+# content and the room players' scripts come from the debug build above.
+echo "== web =="
+bash tools/web.sh --no-serve --content build/debug/assets
+node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)' || {
+  echo "test.sh: the browser tests need Node.js 20 or later (found $(node --version))" >&2
+  exit 1
+}
+(
+  cd tests/web
+  # Installed from the committed lock file; a matching install is reused.
+  if ! cmp -s package-lock.json node_modules/.glintvale-lock 2>/dev/null; then
+    npm ci --prefer-offline --no-audit --no-fund
+    cp package-lock.json node_modules/.glintvale-lock
+  fi
+  GLINTVALE_WEB_SITE="$root/build/web/site" \
+  GLINTVALE_WEB_SCRIPTS="$root/build/debug/tests/room_images/scripts" \
+  GLINTVALE_IMAGE_COMPARE="$root/build/debug/tests/desktop/glintvale-image-compare" \
+    node --test --test-concurrency=4
+)
