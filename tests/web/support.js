@@ -35,11 +35,13 @@ function requireFile(file, what) {
   return file;
 }
 
-// The site on 127.0.0.1 at a free port; the room scripts under /replays/.
-async function startServer() {
-  requireFile(path.join(site, 'index.html'), 'the web build (tools/web.sh --no-serve)');
+// The site (or another folder) on 127.0.0.1 at a free port; the room
+// scripts under /replays/.
+async function startServer(dir = site) {
+  requireFile(dir, 'the web build (tools/web.sh --no-serve)');
+  const mounts = fs.existsSync(scripts) ? ['--mount', `/replays=${scripts}`] : [];
   const child = spawn('python3', [path.join(root, 'tools', 'serve_site.py'), '--port', '0',
-    '--mount', `/replays=${scripts}`, site], { stdio: ['ignore', 'pipe', 'inherit'] });
+    ...mounts, dir], { stdio: ['ignore', 'pipe', 'inherit'] });
   const port = await new Promise((resolve, reject) => {
     let out = '';
     child.stdout.on('data', (d) => {
@@ -125,6 +127,6 @@ function scriptDowns(name) {
 }
 
 module.exports = {
-  root, site, scripts, startServer, openBrowser, errors, assertSameOrigin, waitFor, waitScreen,
+  FLAGS, chromiumPath, root, site, scripts, startServer, openBrowser, errors, assertSameOrigin, waitFor, waitScreen,
   waitFrame, settle, pagePoint, scriptDowns, requireFile,
 };
