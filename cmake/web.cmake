@@ -23,3 +23,8 @@ set(GLINTVALE_WEB_CONTENT "" CACHE PATH "folder of built content to package for 
 # Debian's emscripten runs its JavaScript optimiser with node at link time
 # and finds the parser it needs among Debian's node modules.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs")
+
+# A malformed particle file is a parse error the engine catches and reports;
+# WebAssembly's own exceptions keep that path working at no cost elsewhere.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
