@@ -10,19 +10,21 @@
 namespace engine {
 
 Texture* Texture::createFromPixels(int width, int height, std::vector<std::uint8_t> rgba,
-                                   std::string debugName) {
+                                   std::string debugName, float scale) {
     auto* t = new Texture();
     t->width_ = width;
     t->height_ = height;
+    t->scale_ = scale > 0 ? scale : 1.0f;
     t->pixels_ = std::move(rgba);
     t->name_ = std::move(debugName);
     t->autorelease();
     return t;
 }
 
-void Texture::replacePixels(int width, int height, std::vector<std::uint8_t> rgba) {
+void Texture::replacePixels(int width, int height, std::vector<std::uint8_t> rgba, float scale) {
     width_ = width;
     height_ = height;
+    scale_ = scale > 0 ? scale : 1.0f;
     pixels_ = std::move(rgba);
     ++revision_;
 }
@@ -70,28 +72,62 @@ bool decodeImage(const std::vector<std::uint8_t>& bytes, int& width, int& height
     return true;
 }
 
-Texture* TextureCache::addImage(const std::string& file) {
-    if (auto it = textures_.find(file); it != textures_.end())
-        return it->second;
-    auto bytes = FileUtils::getInstance().readFile(file);
+bool TextureCache::load(const std::string& file, int& w, int& h, std::vector<std::uint8_t>& rgba,
+                        float& scale) {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    scale = 1.0f;
+    if (contentScale_ > 1) {
+        const std::string dense = std::to_string(contentScale_) + "x/" + file;
+        if (FileUtils::getInstance().exists(dense)) {
+            bytes = FileUtils::getInstance().readFile(dense);
+            scale = static_cast<float>(contentScale_);
+        }
+    }
+    if (!bytes) {
+        bytes = FileUtils::getInstance().readFile(file);
+        scale = 1.0f;
+    }
     if (!bytes) {
         warnOnce("image:" + file, "image not found: \"" + file + "\"");
-        return nullptr;
+        return false;
     }
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> rgba;
     std::string error;
     if (!decodeImage(*bytes, w, h, rgba, error)) {
         warnOnce("image:" + file, "image \"" + file + "\" cannot be decoded: " + error);
-        return nullptr;
+        return false;
     }
     ++decoded_;
     if (!keepPixels_)
         rgba.clear();
-    Texture* t = Texture::createFromPixels(w, h, std::move(rgba), file);
+    return true;
+}
+
+Texture* TextureCache::addImage(const std::string& file) {
+    if (auto it = textures_.find(file); it != textures_.end())
+        return it->second;
+    int w = 0, h = 0;
+    float scale = 1.0f;
+    std::vector<std::uint8_t> rgba;
+    if (!load(file, w, h, rgba, scale))
+        return nullptr;
+    Texture* t = Texture::createFromPixels(w, h, std::move(rgba), file, scale);
     t->cached_ = true;
     textures_[file] = t;
     return t;
+}
+
+void TextureCache::setContentScale(int scale) {
+    scale = scale >= 2 ? 2 : 1;
+    if (scale == contentScale_)
+        return;
+    contentScale_ = scale;
+    for (auto& [file, texture] : textures_) {
+        int w = 0, h = 0;
+        float pixelScale = 1.0f;
+        std::vector<std::uint8_t> rgba;
+        if (load(file, w, h, rgba, pixelScale))
+            texture->replacePixels(w, h, std::move(rgba), pixelScale);
+    }
 }
 
 }  // namespace engine

@@ -119,11 +119,23 @@ void Director::releaseDetachedScenes() {
 }
 
 void Director::step(float dt) {
+    advance(dt);
+    drawScene();
+}
+
+void Director::advance(float dt) {
     if (!animating_ || ended_)
         return;
     ++frames_;
     actionManager_.update(dt);
     scheduler_.update(dt);
+    releaseDetachedScenes();
+    AutoreleasePool::current().drain();
+}
+
+void Director::drawScene() {
+    if (!animating_ || ended_)
+        return;
     if (running_ && renderer_) {
         renderer_->beginFrame(getWinSize());
         running_->visit(*renderer_, AffineTransform::identity(), 255);
@@ -135,15 +147,22 @@ void Director::step(float dt) {
     AutoreleasePool::current().drain();
 }
 
-void Director::mainLoop() {
-    double dt = interval_;
-    if (clock_) {
-        const double now = clock_->now();
-        if (lastTime_ >= 0)
-            dt = std::clamp(now - lastTime_, 0.0, 0.25);
-        lastTime_ = now;
+void Director::setClock(FrameClock* clock) {
+    clock_ = clock;
+    fixedStep_ = FixedStep(interval_);
+}
+
+int Director::mainLoop() {
+    if (!clock_) {
+        step(static_cast<float>(interval_));
+        return 1;
     }
-    step(static_cast<float>(dt));
+    fixedStep_.setInterval(interval_);
+    const int steps = fixedStep_.due(clock_->now());
+    for (int i = 0; i < steps; ++i) advance(static_cast<float>(interval_));
+    if (steps > 0)
+        drawScene();
+    return steps;
 }
 
 void Director::setRenderer(Renderer* r) {

@@ -76,6 +76,9 @@ Module['preRun'].push(function() {
     }
     var frames = params.get('frames');
     if (frames !== null) arguments_.push('--frames', frames);
+    // As the desktop's --no-parental-gate: the privacy page is ours, beside
+    // the game, so a grown-up may skip the check.
+    if (params.get('parental_gate') === 'off') arguments_.push('--no-parental-gate');
     removeRunDependency('glintvale-start');
   }).catch(function(why) {
     console.error('glintvale: ' + why);

@@ -22,6 +22,10 @@ namespace platform::web {
 
 using engine::Director;
 
+// The 1x picture is 768 × 1280 (the 3:5 shape at design width).
+constexpr int kPictureHeight = 1280;
+constexpr double kDenseAbove = 1.5;
+
 CanvasView* CanvasView::create(const std::string& title) {
     auto* v = new CanvasView();
     v->title_ = title;
@@ -53,6 +57,7 @@ bool WebHost::start(std::string& error) {
         return false;
     engine::logInfo("web: " + gles2::Gles2Renderer::glRendererString());
     renderer_ = std::make_unique<gles2::Gles2Renderer>();
+    maxTextureSize_ = gles2::Gles2Renderer::maxTextureSize();
     view_ = CanvasView::create("Glintvale");
     updateSize();
 
@@ -98,6 +103,11 @@ void WebHost::updateSize() {
     height_ = h;
     view_->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
     renderer_->setViewport(w, h);
+    // As on the desktop: a canvas of more than about 1.5 times the 1x
+    // picture (most phones and tablets) draws from the 2x content, where
+    // the GL holds its biggest images.
+    const bool dense = h > kDenseAbove * kPictureHeight && maxTextureSize_ >= 4096;
+    Director::getInstance()->getTextureCache()->setContentScale(dense ? 2 : 1);
 }
 
 void WebHost::apply(const InputEvent& event) {

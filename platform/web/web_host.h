@@ -91,6 +91,7 @@ class WebHost {
     std::optional<std::uint64_t> frameLimit_;
     double lastMs_ = -1, owedMs_ = 0;
     int width_ = 0, height_ = 0;
+    int maxTextureSize_ = 0;
     bool hidden_ = false;
     bool finished_ = false;
 };

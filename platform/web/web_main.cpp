@@ -3,8 +3,9 @@
 // /store/settings.kv and a replay script (if asked for) at /run/replay.txt,
 // and passes what it found as arguments:
 //
-//   --replay FILE   play an input script from the first frame
-//   --frames N      stop after N frames (with --replay: N after its last event)
+//   --replay FILE        play an input script from the first frame
+//   --frames N           stop after N frames (with --replay: N after its last event)
+//   --no-parental-gate   open the privacy page without the grown-ups' check
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -187,8 +188,16 @@ EMSCRIPTEN_KEEPALIVE int glintvale_finished() {
 int main(int argc, char** argv) {
     platform::web::WebOptions options;
     options.storePath = "/store/settings.kv";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i], value = argv[i + 1];
+    bool parentalGate = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--no-parental-gate") {
+            parentalGate = false;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return fail(flag + " needs a value");
+        const std::string value = argv[++i];
         if (flag == "--replay") {
             std::string error;
             options.script = platform::loadInputScript(value, error);
@@ -205,6 +214,7 @@ int main(int argc, char** argv) {
     engine::FileUtils::getInstance().setAssetRoot("/assets");
     // The privacy page is shipped beside the game's page.
     appSettings().privacyPolicyUrl = "privacy.html";
+    appSettings().parentalGate = parentalGate;
 
     gApp = new GameApplication();
     gHost = new WebHost(*gApp, std::move(options));

@@ -48,11 +48,18 @@ test('the main screen after 4 s looks as on the desktop', async () => {
   console.log(out.trim());
 });
 
-test('the privacy page opens in a new tab', async () => {
+test('the privacy page opens in a new tab, behind the grown-ups\' check', async () => {
   const page = await browser.page();
   await page.goto(server.origin + '/');
   await s.waitFrame(page, 150);  // the main screen listens after 2 s
   const at = await s.pagePoint(page, 600, 512 + (50 - 512) * 0.85);
+  const pages = browser.context.pages().length;
+  await page.mouse.click(at.x, at.y);
+  await s.settle(page, 60);
+  assert.equal(browser.context.pages().length, pages, 'the check comes first');
+
+  await page.goto(server.origin + '/?parental_gate=off');
+  await s.waitFrame(page, 150);
   const opened = browser.context.waitForEvent('page');
   await page.mouse.click(at.x, at.y);
   const tab = await opened;
@@ -60,7 +67,7 @@ test('the privacy page opens in a new tab', async () => {
   assert.equal(tab.url(), server.origin + '/privacy.html');
   assert.match(await tab.title(), /privacy/i);
   await tab.close();
-  assert.equal(page.url(), server.origin + '/');
+  assert.equal(page.url(), server.origin + '/?parental_gate=off');
 });
 
 test('mouse, Escape and the back button move between the menus', async () => {

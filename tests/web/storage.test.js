@@ -45,7 +45,7 @@ async function visit(page, url = server.origin + '/') {
   await s.waitFor(page, () => window.glintvale && window.glintvale.storeWrites() >= 1);
 }
 
-test('settings survive a reload; a damaged record reads as defaults', async () => {
+test('settings survive a reload (the music choice too); a damaged record reads as defaults', async () => {
   const page = await browser.page();
   await visit(page);
   const first = await readRecord(page);
@@ -58,6 +58,20 @@ test('settings survive a reload; a damaged record reads as defaults', async () =
   await writeRecord(page, first + 'i totalHint=5\n');
   await visit(page);
   assert.match(await readRecord(page), /i totalHint=5/);
+
+  // The speaker button's choice is kept: music off stays off.
+  await s.waitFrame(page, 150);
+  const speaker = await s.pagePoint(page, 661, 512 + (864.26 - 512) * 0.85);
+  await page.mouse.click(speaker.x, speaker.y);
+  await s.waitFor(page, () => window.glintvale.audio() === 'running' && !window.glintvale.musicPlaying());
+  await s.waitFor(page, () => window.glintvale.storeWrites() >= 2);
+  assert.match(await readRecord(page), /i sound=0/);
+  await visit(page);
+  await s.waitFrame(page, 150);
+  await page.mouse.click(speaker.x - 200, speaker.y);  // a first touch: the sound starts, the music does not
+  await s.waitFor(page, () => window.glintvale.audio() === 'running');
+  await s.settle(page, 30);
+  assert.equal(await page.evaluate(() => window.glintvale.musicPlaying()), false);
 
   const warnings = browser.log.console.length;
   await writeRecord(page, 'glintvale-settings 1\nthis is not a setting\ni totalHint=9\n');
