@@ -23,7 +23,6 @@ build/release/glintvale-bench bunnymark --count 100 --seconds 0.2 --warmup 0 --o
 
 # The web build in Debian's Chromium, headless, through Playwright: the
 # content and the room players' scripts come from the debug build above.
-echo "== web =="
 bash tools/web.sh --no-serve --content build/debug/assets
 node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)' || {
   echo "test.sh: the browser tests need Node.js 20 or later (found $(node --version))" >&2

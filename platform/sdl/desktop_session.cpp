@@ -9,6 +9,7 @@
 #include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "engine/services/key_value_store.h"
+#include "platform/host_services.h"
 #include "platform/sdl/desktop_platform_services.h"
 #include "platform/sdl/leak_check_support.h"
 #include "platform/sdl/mixer_audio.h"
@@ -216,16 +217,8 @@ DesktopSession::~DesktopSession() {
             director->getKeyValueStore()->flush();
         if (director->getOpenGLView() == view_.get() && view_)
             view_->detach();
-        if (director->getRenderer() == renderer_.get())
-            director->setRenderer(nullptr);
-        if (director->getAudio() == audio_.get())
-            director->setAudio(nullptr);
-        if (director->getKeyValueStore() == store_.get())
-            director->setKeyValueStore(nullptr);
-        if (director->getPlatformServices() == services_.get()) {
-            director->setPlatformServices(nullptr);
-        }
     }
+    detachHostServices(renderer_.get(), audio_.get(), store_.get(), services_.get());
     if (&platform::hostBridge() == &bridge_)
         platform::setHostBridge(nullptr);
     engine::GLView::setFactory(nullptr);

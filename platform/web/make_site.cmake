@@ -21,6 +21,14 @@ file(COPY "${PAGE}/index.html" "${PAGE}/page.js" "${PAGE}/manifest.webmanifest"
      DESTINATION "${SITE}")
 file(COPY "${CONTENT}/privacy.html" DESTINATION "${SITE}")
 
+# favicon.ico, which browsers ask for on every page of the site (the
+# privacy page too), is a PNG: every browser reads one there.
+execute_process(
+  COMMAND "${RSVG}" -w 48 -h 48 -o "${SITE}/favicon.ico" "${ICON}"
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "web: cannot render the icon ${ICON}")
+endif()
 foreach(size 180 192 512)
   execute_process(
     COMMAND "${RSVG}" -w ${size} -h ${size} -o "${SITE}/icon-${size}.png" "${ICON}"
@@ -33,7 +41,7 @@ endforeach()
 # The service worker keeps exactly these files; its cache is named after
 # their contents, so a new build replaces the old copy.
 set(files index.html page.js glintvale.js glintvale.wasm content.js content.data
-          manifest.webmanifest privacy.html icon-180.png icon-192.png icon-512.png)
+          manifest.webmanifest privacy.html favicon.ico icon-180.png icon-192.png icon-512.png)
 set(digest "")
 set(list "'./'")
 foreach(f IN LISTS files)

@@ -8,6 +8,7 @@
 #include "engine/director/director.h"
 #include "engine/services/key_value_store.h"
 #include "platform/gles2/gles2_renderer.h"
+#include "platform/host_services.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_services.h"
 #include "platform/web/webgl_context.h"
@@ -37,16 +38,7 @@ WebHost::WebHost(engine::Application& app, WebOptions options)
     : app_(app), options_(std::move(options)) {}
 
 WebHost::~WebHost() {
-    if (auto* director = Director::getInstanceIfExists()) {
-        if (director->getRenderer() == renderer_.get())
-            director->setRenderer(nullptr);
-        if (director->getAudio() == audio_.get())
-            director->setAudio(nullptr);
-        if (director->getKeyValueStore() == store_.get())
-            director->setKeyValueStore(nullptr);
-        if (director->getPlatformServices() == services_.get())
-            director->setPlatformServices(nullptr);
-    }
+    detachHostServices(renderer_.get(), audio_.get(), store_.get(), services_.get());
     engine::GLView::setFactory(nullptr);
     setHostBridge(nullptr);
 }

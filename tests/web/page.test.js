@@ -2,7 +2,7 @@
 // screen as the desktop does, and takes the mouse, the back key, the
 // browser's back button, the speaker button and being hidden.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -10,31 +10,22 @@ const os = require('node:os');
 const path = require('node:path');
 const s = require('./support');
 
-let server, browser;
-before(async () => {
-  server = await s.startServer();
-  browser = await s.openBrowser({ viewport: { width: 768, height: 1280 }, deviceScaleFactor: 1 });
-});
-after(async () => {
-  await browser.close();
-  await server.stop();
-  s.assertSameOrigin(browser.log, server.origin);
-});
+const env = s.session({ viewport: { width: 768, height: 1280 }, deviceScaleFactor: 1 });
 
 test('the page loads and starts the game with no console error', async () => {
-  const page = await browser.page();
-  await page.goto(server.origin + '/');
+  const page = await env.browser.page();
+  await page.goto(env.server.origin + '/');
   await s.waitScreen(page, 'Main_screen');
   await s.waitFrame(page, 30);
   assert.equal(await page.locator('#loading').isHidden(), true, 'the loading indicator goes');
   const first = await page.evaluate(() => window.glintvale.firstFrameMs);
   console.log(`time to the first frame: ${first.toFixed(0)} ms`);
-  assert.deepEqual(s.errors(browser.log), []);
+  assert.deepEqual(s.errors(env.browser.log), []);
 });
 
 test('the main screen after 4 s looks as on the desktop', async () => {
-  const page = await browser.page();
-  await page.goto(server.origin + '/?frames=240');
+  const page = await env.browser.page();
+  await page.goto(env.server.origin + '/?frames=240');
   await s.waitFor(page, () => window.glintvale.finished());
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-shot-'));
   const shot = path.join(dir, 'web_main_screen.png');
@@ -49,30 +40,30 @@ test('the main screen after 4 s looks as on the desktop', async () => {
 });
 
 test('the privacy page opens in a new tab, behind the grown-ups\' check', async () => {
-  const page = await browser.page();
-  await page.goto(server.origin + '/');
+  const page = await env.browser.page();
+  await page.goto(env.server.origin + '/');
   await s.waitFrame(page, 150);  // the main screen listens after 2 s
   const at = await s.pagePoint(page, 600, 512 + (50 - 512) * 0.85);
-  const pages = browser.context.pages().length;
+  const pages = env.browser.context.pages().length;
   await page.mouse.click(at.x, at.y);
   await s.settle(page, 60);
-  assert.equal(browser.context.pages().length, pages, 'the check comes first');
+  assert.equal(env.browser.context.pages().length, pages, 'the check comes first');
 
-  await page.goto(server.origin + '/?parental_gate=off');
+  await page.goto(env.server.origin + '/?parental_gate=off');
   await s.waitFrame(page, 150);
-  const opened = browser.context.waitForEvent('page');
+  const opened = env.browser.context.waitForEvent('page');
   await page.mouse.click(at.x, at.y);
   const tab = await opened;
   await tab.waitForLoadState();
-  assert.equal(tab.url(), server.origin + '/privacy.html');
+  assert.equal(tab.url(), env.server.origin + '/privacy.html');
   assert.match(await tab.title(), /privacy/i);
   await tab.close();
-  assert.equal(page.url(), server.origin + '/?parental_gate=off');
+  assert.equal(page.url(), env.server.origin + '/?parental_gate=off');
 });
 
 test('mouse, Escape and the back button move between the menus', async () => {
-  const page = await browser.page();
-  await page.goto(server.origin + '/');
+  const page = await env.browser.page();
+  await page.goto(env.server.origin + '/');
   await s.waitFrame(page, 150);
   const play = s.scriptDowns('living_start.txt')[0];
   const playAt = await s.pagePoint(page, play.x, play.y);
@@ -94,8 +85,8 @@ test('mouse, Escape and the back button move between the menus', async () => {
 });
 
 test('the speaker button pauses the music; a hidden page stops the game', async () => {
-  const page = await browser.page();
-  await page.goto(server.origin + '/');
+  const page = await env.browser.page();
+  await page.goto(env.server.origin + '/');
   assert.equal(await page.evaluate(() => window.glintvale.audio()), 'waiting');
   await s.waitFrame(page, 150);
   const speaker = await s.pagePoint(page, 661, 512 + (864.26 - 512) * 0.85);
@@ -117,14 +108,14 @@ test('the speaker button pauses the music; a hidden page stops the game', async 
   assert.equal(await page.evaluate(() => window.glintvale.frame()), frozen, 'no frames while hidden');
   await setHidden(false);
   await s.waitFrame(page, frozen + 10);
-  assert.deepEqual(s.errors(browser.log), []);
+  assert.deepEqual(s.errors(env.browser.log), []);
 });
 
 test('where audio cannot start the game plays silently after one warning', async () => {
-  const quiet = await browser.context.newPage();
+  const quiet = await env.browser.context.newPage();
   await quiet.addInitScript(() => { delete window.AudioContext; delete window.webkitAudioContext; });
-  const start = browser.log.console.length;
-  await quiet.goto(server.origin + '/');
+  const start = env.browser.log.console.length;
+  await quiet.goto(env.server.origin + '/');
   await s.waitFrame(quiet, 150);
   const play = s.scriptDowns('living_start.txt')[0];
   const at = await s.pagePoint(quiet, play.x, play.y);
@@ -133,7 +124,7 @@ test('where audio cannot start the game plays silently after one warning', async
   await s.settle(quiet);
   await quiet.keyboard.press('Escape');
   await s.waitScreen(quiet, 'Main_screen');
-  const audioWarnings = browser.log.console.slice(start)
+  const audioWarnings = env.browser.log.console.slice(start)
     .filter((m) => m.type === 'warning' && /audio cannot start/.test(m.text));
   assert.equal(audioWarnings.length, 1);
   assert.equal(await quiet.evaluate(() => window.glintvale.audio()), 'off');

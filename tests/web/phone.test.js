@@ -2,22 +2,13 @@
 // CSS pixel. A child's taps, at the places the room players tap, reach room
 // selection and open the living room; a second finger is ignored.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const s = require('./support');
 
-let server, browser;
-before(async () => {
-  server = await s.startServer();
-  browser = await s.openBrowser({
+const env = s.session({
     viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
   });
-});
-after(async () => {
-  await browser.close();
-  await server.stop();
-  s.assertSameOrigin(browser.log, server.origin);
-});
 
 // Raw touch points through the DevTools protocol, for more than one finger.
 async function touch(page, cdp, type, points) {
@@ -30,8 +21,8 @@ async function touch(page, cdp, type, points) {
 }
 
 test('taps reach room selection and open the living room, sharp on a 3x screen', async () => {
-  const page = await browser.page();
-  await page.goto(server.origin + '/');
+  const page = await env.browser.page();
+  await page.goto(env.server.origin + '/');
   const size = await page.evaluate(() => {
     const c = document.getElementById('canvas');
     const r = c.getBoundingClientRect();
@@ -51,13 +42,13 @@ test('taps reach room selection and open the living room, sharp on a 3x screen',
   const tileAt = await s.pagePoint(page, tile.x, tile.y);
   await page.touchscreen.tap(tileAt.x, tileAt.y);
   await s.waitScreen(page, 'RoomCleaning');
-  assert.deepEqual(s.errors(browser.log), []);
+  assert.deepEqual(s.errors(env.browser.log), []);
 });
 
 test('a second finger is ignored and a cancelled touch does nothing', async () => {
-  const page = await browser.page();
-  await page.goto(server.origin + '/');
-  const cdp = await browser.context.newCDPSession(page);
+  const page = await env.browser.page();
+  await page.goto(env.server.origin + '/');
+  const cdp = await env.browser.context.newCDPSession(page);
   const [play, tile] = s.scriptDowns('living_start.txt');
   await s.waitFrame(page, 150);
   // The first finger rests on the lawn; the second taps play: nothing.

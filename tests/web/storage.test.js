@@ -2,20 +2,11 @@
 // next visit (a damaged record reads as defaults), and an offline copy of
 // the whole game after the first load.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const s = require('./support');
 
-let server, browser;
-before(async () => {
-  server = await s.startServer();
-  browser = await s.openBrowser({ viewport: { width: 480, height: 800 }, deviceScaleFactor: 1 });
-});
-after(async () => {
-  await browser.close();
-  await server.stop();
-  s.assertSameOrigin(browser.log, server.origin);
-});
+const env = s.session({ viewport: { width: 480, height: 800 }, deviceScaleFactor: 1 });
 
 // The settings record as the page keeps it (null when there is none).
 const readRecord = (page) => page.evaluate(() => new Promise((resolve, reject) => {
@@ -40,13 +31,13 @@ const writeRecord = (page, text) => page.evaluate((t) => new Promise((resolve, r
 }), text);
 
 // Loads the page and waits until the game's launch has written its store.
-async function visit(page, url = server.origin + '/') {
+async function visit(page, url = env.server.origin + '/') {
   await page.goto(url);
   await s.waitFor(page, () => window.glintvale && window.glintvale.storeWrites() >= 1);
 }
 
 test('settings survive a reload (the music choice too); a damaged record reads as defaults', async () => {
-  const page = await browser.page();
+  const page = await env.browser.page();
   await visit(page);
   const first = await readRecord(page);
   assert.match(first, /^glintvale-settings 1\n/);
@@ -73,30 +64,30 @@ test('settings survive a reload (the music choice too); a damaged record reads a
   await s.settle(page, 30);
   assert.equal(await page.evaluate(() => window.glintvale.musicPlaying()), false);
 
-  const warnings = browser.log.console.length;
+  const warnings = env.browser.log.console.length;
   await writeRecord(page, 'glintvale-settings 1\nthis is not a setting\ni totalHint=9\n');
   await visit(page);
   const after = await readRecord(page);
   assert.doesNotMatch(after, /totalHint/, 'nothing of the damaged record is kept');
   assert.match(after, /b isRequestedHint=0/);
-  const damaged = browser.log.console.slice(warnings).filter((m) => /damaged/.test(m.text));
+  const damaged = env.browser.log.console.slice(warnings).filter((m) => /damaged/.test(m.text));
   assert.equal(damaged.length, 1);
   assert.equal(damaged[0].type, 'warning');
-  assert.deepEqual(s.errors(browser.log), []);
+  assert.deepEqual(s.errors(env.browser.log), []);
 });
 
 test('after its first load the game works offline', async () => {
-  const page = await browser.page();
+  const page = await env.browser.page();
   await visit(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
   if (!(await page.evaluate(() => !!navigator.serviceWorker.controller))) await visit(page);
   assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), true);
-  await server.stop();
+  await env.server.stop();
   const failed = [];
   page.on('requestfailed', (r) => failed.push(r.url()));
   await page.reload();
   await s.waitScreen(page, 'Main_screen');
   await s.settle(page, 60);
   assert.deepEqual(failed, []);
-  assert.deepEqual(s.errors(browser.log), []);
+  assert.deepEqual(s.errors(env.browser.log), []);
 });

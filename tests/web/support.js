@@ -86,6 +86,24 @@ async function openBrowser(contextOptions = {}) {
   };
 }
 
+// One test file's server and browser, opened before its tests and closed
+// after them; closing also checks the file's network log held requests to
+// the page's own origin only. Fields are filled in once `before` has run.
+function session(contextOptions) {
+  const { before, after } = require('node:test');
+  const env = {};
+  before(async () => {
+    env.server = await startServer();
+    env.browser = await openBrowser(contextOptions);
+  });
+  after(async () => {
+    await env.browser.close();
+    await env.server.stop();
+    assertSameOrigin(env.browser.log, env.server.origin);
+  });
+  return env;
+}
+
 function errors(log) {
   return log.console.filter((m) => m.type === 'error');
 }
@@ -127,6 +145,6 @@ function scriptDowns(name) {
 }
 
 module.exports = {
-  FLAGS, chromiumPath, root, site, scripts, startServer, openBrowser, errors, assertSameOrigin, waitFor, waitScreen,
+  FLAGS, chromiumPath, root, site, scripts, startServer, openBrowser, session, errors, assertSameOrigin, waitFor, waitScreen,
   waitFrame, settle, pagePoint, scriptDowns, requireFile,
 };
