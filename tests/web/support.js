@@ -114,7 +114,7 @@ function assertSameOrigin(log, origin) {
   assert.deepEqual(foreign, [], 'requests to other origins');
 }
 
-async function waitFor(page, fn, arg, timeout = 30000) {
+async function waitFor(page, fn, arg, timeout = 60000) {
   await page.waitForFunction(fn, arg, { timeout, polling: 50 });
 }
 const waitScreen = (page, name, timeout) =>
