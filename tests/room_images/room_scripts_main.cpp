@@ -5,43 +5,27 @@
 // follow the real art wherever it is drawn.
 //
 //   glintvale-room-scripts OUT_DIR
-#include <cstdio>
-#include <fstream>
-#include <functional>
 #include <iostream>
 
-#include "app/game_application.h"
-#include "app/game_state.h"
+#include "tests/bathroom/bathroom_player.h"
 #include "tests/bedroom/bedroom_player.h"
+#include "tests/garden/garden_player.h"
+#include "tests/kitchen/kitchen_player.h"
 #include "tests/living/living_room_player.h"
+#include "tests/room_images/script_recorder.h"
 
 namespace {
 
 // Frames the screenshot waits from launch; a script must end well before.
 constexpr std::uint64_t kStartFrames = 9 * 60;
 constexpr std::uint64_t kMidwayFrames = 40 * 60;
+// The kitchen's return from washing the dishes comes later.
+constexpr std::uint64_t kReturnFrames = 60 * 60;
 constexpr std::uint64_t kFullFrames = 180 * 60;
 
 bool write(const std::filesystem::path& file, const std::string& what,
-           const std::function<void(platform::HeadlessRuntime&)>& play, std::uint64_t limit) {
-    resetGameState();
-    platform::HeadlessOptions o;
-    o.assetDir = GLINTVALE_TEST_ASSET_DIR;
-    platform::HeadlessRuntime rt(o);
-    GameApplication app;
-    rt.launch(app);
-    rt.startRecording();
-    play(rt);
-    if (rt.frameNumber() + 60 > limit) {
-        std::cerr << file << ": " << what << " takes " << rt.frameNumber() << " frames, more than "
-                  << limit - 60 << "\n";
-        return false;
-    }
-    std::ofstream out(file);
-    out << "# " << what
-        << "\n# Written by glintvale-room-scripts from the room players; do not edit.\n";
-    for (const auto& e : rt.recorded().events) out << platform::formatInputEvent(e) << "\n";
-    return static_cast<bool>(out);
+           const room_images::Play& play, std::uint64_t limit) {
+    return room_images::recordScript(file, what, play, limit);
 }
 
 }  // namespace
@@ -78,6 +62,45 @@ int main(int argc, char** argv) {
             p.playUntil(3);
         },
         kMidwayFrames);
+    ok &= write(
+        dir / "kitchen_start.txt", "into the kitchen",
+        [](platform::HeadlessRuntime& rt) { kitchen_test::Player(rt).enterKitchen(); },
+        kStartFrames);
+    ok &= write(
+        dir / "kitchen_midway.txt", "the kitchen with its fridge filled and two plates in the sink",
+        [](platform::HeadlessRuntime& rt) {
+            kitchen_test::Player p(rt);
+            p.enterKitchen();
+            p.playUntil(8);
+        },
+        kMidwayFrames);
+    ok &= write(
+        dir / "kitchen_return.txt", "back in the kitchen after washing the dishes",
+        [](platform::HeadlessRuntime& rt) {
+            kitchen_test::Player p(rt);
+            p.enterCloseUp();
+            for (int i = 0; i < 10 && p.zoom(); ++i) p.playStep(false);
+        },
+        kReturnFrames);
+    ok &= write(
+        dir / "dishes_start.txt", "into dish washing",
+        [](platform::HeadlessRuntime& rt) { kitchen_test::Player(rt).enterCloseUp(); },
+        kMidwayFrames);
+    ok &= write(
+        dir / "dishes_midway.txt", "dish washing with the tap on and the top plate clean",
+        [](platform::HeadlessRuntime& rt) {
+            kitchen_test::Player p(rt);
+            p.enterCloseUp();
+            p.playStep(false);  // the tap on
+            KitchenZoomView* z = p.zoom();
+            const engine::Vec2 at = z->scrubFinger();
+            p.dragTo(kitchen_test::reachableCentre(z->getBrush()), at, 15);
+            p.scrub(
+                at, [z] { return z->getScrubCounter() >= 160; }, 400);
+            p.up(at);
+            p.wait(1.2);
+        },
+        kMidwayFrames);
     // Whole rooms, from the main screen back to room selection: the browser
     // tests replay these in the web build.
     const auto finish = [](platform::HeadlessRuntime& rt, const std::function<void()>& step) {
@@ -98,6 +121,34 @@ int main(int argc, char** argv) {
             bedroom_test::Player p(rt);
             p.enterBedroom();
             finish(rt, [&] { p.playStep(false); });
+        },
+        kFullFrames);
+    // The rooms with close-ups, by their players' finishers.
+    const auto whole = [](bool (*finisher)(platform::HeadlessRuntime&)) {
+        return [finisher](platform::HeadlessRuntime& rt) {
+            finisher(rt);
+            rt.advance(1.0);
+        };
+    };
+    ok &= write(
+        dir / "kitchen_full.txt", "the whole kitchen, back to room selection",
+        [&](platform::HeadlessRuntime& rt) {
+            kitchen_test::Player(rt).enterKitchen();
+            whole([](platform::HeadlessRuntime& r) { return kitchen_test::finishKitchen(r); })(rt);
+        },
+        kFullFrames);
+    ok &= write(
+        dir / "garden_full.txt", "the whole garden, back to room selection",
+        [&](platform::HeadlessRuntime& rt) {
+            garden_test::Player(rt).enterGarden();
+            whole(garden_test::finishGarden)(rt);
+        },
+        kFullFrames);
+    ok &= write(
+        dir / "bathroom_full.txt", "the whole bathroom, back to room selection",
+        [&](platform::HeadlessRuntime& rt) {
+            bathroom_test::Player(rt).enterBathroom();
+            whole(bathroom_test::finishBathroom)(rt);
         },
         kFullFrames);
     return ok ? 0 : 1;

@@ -3,6 +3,8 @@
 // moves on the glass.
 #pragma once
 
+#include <functional>
+
 #include "engine/engine.h"
 #include "platform/headless/headless_runtime.h"
 
@@ -29,6 +31,12 @@ class RoomFinger {
     // The moves of such a drag, with the finger already down at `from`.
     void slide(engine::Vec2 from, engine::Vec2 to, int moves);
     void wait(double seconds) { rt_.advance(seconds); }
+    // From whatever screen runs to the room whose room-selection tile is
+    // `tile` ("Level_3.png"), the way a child goes there: play on the main
+    // screen, the tile on room selection, the leave-room popup in any other
+    // room. Stops as soon as `arrived()` holds, then lets the new screen's
+    // listener join (one frame).
+    void goToRoom(const char* tile, const std::function<bool()>& arrived);
 
   protected:
     platform::HeadlessRuntime& rt_;

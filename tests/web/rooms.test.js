@@ -6,9 +6,10 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const s = require('./support');
 
-const ROOMS = ['living', 'bedroom'];
+const ROOMS = ['living', 'bedroom', 'kitchen', 'garden', 'bathroom'];
 
-const env = s.session({ viewport: { width: 480, height: 800 }, deviceScaleFactor: 1 });
+// A small canvas: the rooms play side by side on a software rasteriser.
+const env = s.session({ viewport: { width: 360, height: 600 }, deviceScaleFactor: 1 });
 
 test('replayed scripts finish every room back to room selection', async () => {
   // The rooms play side by side, each in its own tab, in real time.
@@ -16,8 +17,8 @@ test('replayed scripts finish every room back to room selection', async () => {
     const script = `${room}_full.txt`;
     s.requireFile(require('node:path').join(s.scripts, script), `the ${room} script`);
     const page = await env.browser.context.newPage();
-    await page.goto(`${env.server.origin}/?replay=/replays/${script}&frames=120`);
-    await s.waitFor(page, () => window.glintvale && window.glintvale.finished(), null, 150000);
+    await page.goto(`${env.server.origin}/?replay=/replays/${script}&frames=300`);
+    await s.waitFor(page, () => window.glintvale && window.glintvale.finished(), null, 240000);
     assert.equal(await page.evaluate(() => window.glintvale.screen()), 'Level_screen', room);
     const [frames, ms] = await page.evaluate(() => [window.glintvale.frame(), performance.now()]);
     console.log(`${room}: ${frames} frames in ${(ms / 1000).toFixed(1)} s`);
