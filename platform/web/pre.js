@@ -108,7 +108,7 @@ Module['preRun'].push(function() {
     if (Module['glintvaleLeaving']) return;
     if (e.state && e.state.glintvale === 'back') return;
     history.pushState(GUARD, '');
-    if (Module['_glintvale_back']) Module['_glintvale_back']();
+    if (glintvaleRunning()) Module['_glintvale_back']();
   });
   Module['glintvaleLeave'] = function() {
     // The exit popup's yes: leave the game's page the way the player came.
@@ -118,10 +118,14 @@ Module['preRun'].push(function() {
 })();
 
 // What tests (and curious parents) can ask the running game.
+// The game's exports exist as names from the start but can be called only
+// once its code has been instantiated and started.
+function glintvaleRunning() { return runtimeInitialized && !ABORT; }
+
 window.glintvale = {
-  screen: function() { return Module['_glintvale_screen'] ? UTF8ToString(Module['_glintvale_screen']()) : 'none'; },
-  frame: function() { return Module['_glintvale_frame'] ? Module['_glintvale_frame']() : 0; },
-  finished: function() { return Module['_glintvale_finished'] ? Module['_glintvale_finished']() === 1 : false; },
+  screen: function() { return glintvaleRunning() ? UTF8ToString(Module['_glintvale_screen']()) : 'none'; },
+  frame: function() { return glintvaleRunning() ? Module['_glintvale_frame']() : 0; },
+  finished: function() { return glintvaleRunning() ? Module['_glintvale_finished']() === 1 : false; },
   storeWrites: function() { return Module['glintvaleStoreWrites'] || 0; },
   // 'waiting' for the first touch, then the audio context's state; 'off'
   // where audio cannot start.
