@@ -107,7 +107,7 @@ std::uint64_t checkGlyph(const Span& glyph, int glyphCount, std::vector<int>& pa
         const std::uint64_t points = previous + 1ull;
         const std::uint64_t insAt = 10 + 2ull * contours;
         std::uint64_t p = insAt + 2 + glyph.u16(insAt, what);
-        std::vector<std::uint8_t> flags(points);
+        std::vector<std::uint8_t> flags(static_cast<std::size_t>(points));
         std::uint32_t repeat = 0, flag = 0;
         for (auto& f : flags) {
             if (repeat == 0) {
@@ -278,7 +278,7 @@ std::shared_ptr<FontFace> FontFace::fromBytes(std::vector<std::uint8_t> bytes, s
         const std::uint64_t longMetrics = hhea.u16(34, "hhea");
         if (longMetrics < 1)
             throw Malformed("no horizontal metrics");
-        const std::uint64_t n = static_cast<std::uint64_t>(glyphs);
+        const std::size_t n = static_cast<std::size_t>(glyphs);
         hmtx.need(0, n <= longMetrics ? 4 * n : 4 * longMetrics + 2 * (n - longMetrics), "hmtx");
 
         // The glyph index and every glyph it points at.
@@ -289,7 +289,7 @@ std::shared_ptr<FontFace> FontFace::fromBytes(std::vector<std::uint8_t> bytes, s
         };
         std::vector<std::vector<int>> parts(n);
         std::vector<std::uint64_t> vertices(n, 0);
-        for (std::uint64_t g = 0; g < n; ++g) {
+        for (std::size_t g = 0; g < n; ++g) {
             const std::uint64_t from = locaAt(g), to = locaAt(g + 1);
             if (from > to || to > glyf.size)
                 throw Malformed("a glyph lies outside \"glyf\"");
