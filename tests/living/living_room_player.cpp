@@ -2,6 +2,7 @@
 
 #include "app/game_state.h"
 #include "menus/setting_panel.h"
+#include "rooms/living/tool_reach.h"
 
 using namespace engine;
 
@@ -12,13 +13,24 @@ RoomCleaning* Player::room() const {
 }
 
 void Player::scrub(Vec2 at, int moves) {
-    for (int i = 0; i < moves; ++i) move({at.x + (i % 2 == 0 ? -6.0f : 6.0f), at.y});
+    rub(
+        at, [] { return false; }, moves);
 }
 
-Vec2 Player::dirtMoverGrip(const RoomCleaning* room, Vec2 patchCentre) {
-    // Held by its bottom-right corner: its middle is up and left of the hand.
-    const Size size = room->getDirtMover()->getContentSize();
-    return {patchCentre.x + size.width / 2, patchCentre.y - size.height / 2};
+Vec2 Player::dirtMoverGrip(const RoomCleaning* room, Vec2 dirt) {
+    return living::fingerToReach([room](Vec2 at) { return room->dirtMoverWorkingSquare(at); },
+                                 dirt);
+}
+Vec2 Player::wiperGrip(Vec2 dirt) {
+    return living::fingerToReach(RoomCleaning::wiperWorkingSquare, dirt);
+}
+Vec2 Player::vacuumGrip(Vec2 dirt) {
+    return living::fingerToReach(RoomCleaning::vacuumWorkingArea, dirt);
+}
+
+std::optional<Hint> Player::readHint() {
+    RoomCleaning* r = room();
+    return r ? RoomFinger::readHint(r->getHintHelper()) : std::nullopt;
 }
 
 std::string Player::playStep() {
@@ -61,7 +73,7 @@ std::string Player::playStep() {
             Sprite* object = r->getRoomObject(step == 5 ? 6 : 7);
             const Vec2 target = step == 5 ? Vec2{545, 349} : Vec2{526, 345};
             const Vec2 finger{target.x, target.y - 40};
-            dragTo(centreOf(object), finger, 20);
+            dragTo(reachableCentre(object), finger, 20);
             up(finger);
             wait(0.6);
             return "place room object " + std::to_string(step == 5 ? 6 : 7);
@@ -69,15 +81,20 @@ std::string Player::playStep() {
         case 8: {
             Sprite* litter = r->getLitter(r->getSubStep());
             const Vec2 finger{685, 136};
-            dragTo(centreOf(litter), finger, 20);
+            dragTo(reachableCentre(litter), finger, 20);
             up(finger);
             wait(0.6);
             return "throw litter " + std::to_string(r->getSubStep());
         }
         case 9: {
+            // After the fourth patch the room moves on by itself.
+            if (r->getSubStep() > 3) {
+                wait(0.7);
+                return "wait for the step to move on";
+            }
             Sprite* patch = r->getDirtPatch(r->getSubStep() + 1);
-            const Vec2 grip = dirtMoverGrip(r, patch->getPosition());
-            dragTo(centreOf(r->getDirtMover()), grip, 10);
+            const Vec2 grip = dirtMoverGrip(r, living::middleOf(patch));
+            dragTo(reachableCentre(r->getDirtMover()), grip, 10);
             scrub(grip, 60);
             up(grip);
             wait(0.7);
@@ -85,7 +102,7 @@ std::string Player::playStep() {
         }
         case 10: {
             const Vec2 grip = wiperGrip(r->getStain(r->getSubStep())->getPosition());
-            dragTo(centreOf(r->getWiper()), grip, 10);
+            dragTo(reachableCentre(r->getWiper()), grip, 10);
             scrub(grip, 30);
             up(grip);
             wait(0.6);
@@ -93,7 +110,7 @@ std::string Player::playStep() {
         }
         case 11: {
             const Vec2 grip = vacuumGrip(r->getFloorPiece(1)->getPosition());
-            dragTo(centreOf(r->getVacuum()), grip, 10);
+            dragTo(reachableCentre(r->getVacuum()), grip, 10);
             scrub(grip, 20);
             up(grip);
             wait(0.6);

@@ -21,7 +21,7 @@ constexpr std::uint64_t kStartFrames = 9 * 60;
 constexpr std::uint64_t kMidwayFrames = 40 * 60;
 
 bool write(const std::filesystem::path& file, const std::string& what,
-           const std::function<void(platform::HeadlessRuntime&)>& play, std::uint64_t limit) {
+           const std::function<int(platform::HeadlessRuntime&)>& play, std::uint64_t limit) {
     resetGameState();
     platform::HeadlessOptions o;
     o.assetDir = GLINTVALE_TEST_ASSET_DIR;
@@ -29,7 +29,11 @@ bool write(const std::filesystem::path& file, const std::string& what,
     GameApplication app;
     rt.launch(app);
     rt.startRecording();
-    play(rt);
+    // A script may only hold touches a finger can make on the glass.
+    if (const int refused = play(rt); refused != 0) {
+        std::cerr << file << ": " << what << " needed " << refused << " touches off the screen\n";
+        return false;
+    }
     if (rt.frameNumber() + 60 > limit) {
         std::cerr << file << ": " << what << " takes " << rt.frameNumber() << " frames, more than "
                   << limit - 60 << "\n";
@@ -54,7 +58,11 @@ int main(int argc, char** argv) {
     bool ok = true;
     ok &= write(
         dir / "living_start.txt", "into the living room",
-        [](platform::HeadlessRuntime& rt) { living_test::Player(rt).enterLivingRoom(); },
+        [](platform::HeadlessRuntime& rt) {
+            living_test::Player p(rt);
+            p.enterLivingRoom();
+            return p.refusedTouches();
+        },
         kStartFrames);
     ok &= write(
         dir / "living_midway.txt", "the living room after its first six steps",
@@ -62,11 +70,16 @@ int main(int argc, char** argv) {
             living_test::Player p(rt);
             p.enterLivingRoom();
             for (int i = 0; i < 6; ++i) p.playStep();
+            return p.refusedTouches();
         },
         kMidwayFrames);
     ok &= write(
         dir / "bedroom_start.txt", "into the bedroom",
-        [](platform::HeadlessRuntime& rt) { bedroom_test::Player(rt).enterBedroom(); },
+        [](platform::HeadlessRuntime& rt) {
+            bedroom_test::Player p(rt);
+            p.enterBedroom();
+            return p.refusedTouches();
+        },
         kStartFrames);
     ok &= write(
         dir / "bedroom_midway.txt", "the bedroom with its clothes put away and its dust cleaned",
@@ -74,6 +87,7 @@ int main(int argc, char** argv) {
             bedroom_test::Player p(rt);
             p.enterBedroom();
             p.playUntil(3);
+            return p.refusedTouches();
         },
         kMidwayFrames);
     return ok ? 0 : 1;
