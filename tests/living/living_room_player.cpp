@@ -8,6 +8,19 @@ using namespace engine;
 
 namespace living_test {
 
+namespace {
+// Where a drag must start to carry `held`: on it, or, while it is still
+// picked up from a drag whose release the popup swallowed (it then follows
+// any drag, and may hang off the glass), right where it must go.
+Vec2 grabFor(const Sprite* held, Vec2 goal) {
+    return held->getOpacity() == 254 ? goal : reachableCentre(held);
+}
+// A piece released off the glass is out of reach until it has flown home.
+bool outOfReach(const Sprite* piece) {
+    return piece->getOpacity() != 254 && !testing_support::onScreen(piece);
+}
+}  // namespace
+
 RoomCleaning* Player::room() const {
     return dynamic_cast<RoomCleaning*>(rt_.screen());
 }
@@ -42,6 +55,14 @@ std::string Player::playStep() {
         return "close the leave-room popup";
     }
     const int step = r->getStep();
+    Sprite* inHand = step == 5   ? r->getRoomObject(6)
+                     : step == 6 ? r->getRoomObject(7)
+                     : step == 8 ? r->getLitter(r->getSubStep())
+                                 : nullptr;
+    if (inHand && outOfReach(inHand)) {
+        wait(0.6);
+        return "wait for the piece to come back";
+    }
     switch (step) {
         case 1:
         case 2: {
@@ -73,7 +94,7 @@ std::string Player::playStep() {
             Sprite* object = r->getRoomObject(step == 5 ? 6 : 7);
             const Vec2 target = step == 5 ? Vec2{545, 349} : Vec2{526, 345};
             const Vec2 finger{target.x, target.y - 40};
-            dragTo(reachableCentre(object), finger, 20);
+            dragTo(grabFor(object, finger), finger, 20);
             up(finger);
             wait(0.6);
             return "place room object " + std::to_string(step == 5 ? 6 : 7);
@@ -81,7 +102,7 @@ std::string Player::playStep() {
         case 8: {
             Sprite* litter = r->getLitter(r->getSubStep());
             const Vec2 finger{685, 136};
-            dragTo(reachableCentre(litter), finger, 20);
+            dragTo(grabFor(litter, finger), finger, 20);
             up(finger);
             wait(0.6);
             return "throw litter " + std::to_string(r->getSubStep());
@@ -94,7 +115,7 @@ std::string Player::playStep() {
             }
             Sprite* patch = r->getDirtPatch(r->getSubStep() + 1);
             const Vec2 grip = dirtMoverGrip(r, living::middleOf(patch));
-            dragTo(reachableCentre(r->getDirtMover()), grip, 10);
+            dragTo(grabFor(r->getDirtMover(), grip), grip, 10);
             scrub(grip, 60);
             up(grip);
             wait(0.7);
@@ -102,7 +123,7 @@ std::string Player::playStep() {
         }
         case 10: {
             const Vec2 grip = wiperGrip(r->getStain(r->getSubStep())->getPosition());
-            dragTo(reachableCentre(r->getWiper()), grip, 10);
+            dragTo(grabFor(r->getWiper(), grip), grip, 10);
             scrub(grip, 30);
             up(grip);
             wait(0.6);
@@ -110,7 +131,7 @@ std::string Player::playStep() {
         }
         case 11: {
             const Vec2 grip = vacuumGrip(r->getFloorPiece(1)->getPosition());
-            dragTo(reachableCentre(r->getVacuum()), grip, 10);
+            dragTo(grabFor(r->getVacuum(), grip), grip, 10);
             scrub(grip, 20);
             up(grip);
             wait(0.6);
