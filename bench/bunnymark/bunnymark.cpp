@@ -1,5 +1,6 @@
 // glintvale-bench bunnymark --count N [--raw] [--seconds S] [--warmup S]
 //                          [--offscreen]
+// glintvale-bench memory [--frames N]   (see memory.cpp)
 //
 // N bunnies (26 × 37 sprites) bounce under gravity around the 768 × 1024
 // design area, each given a new position and rotation every frame. By
@@ -140,7 +141,8 @@ struct Bunnies {
 void usage() {
     std::fprintf(stderr,
                  "usage: glintvale-bench bunnymark --count N [--raw] [--seconds S] [--warmup S] "
-                 "[--offscreen]\n");
+                 "[--offscreen]\n"
+                 "       glintvale-bench memory [--frames N]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -207,7 +209,11 @@ void report(const Options& o, const std::vector<Sample>& samples) {
 
 }  // namespace
 
+int runMemory(int argc, char** argv);
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "memory") == 0)
+        return runMemory(argc, argv);
     Options o;
     if (!parse(argc, argv, o)) {
         usage();

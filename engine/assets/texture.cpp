@@ -27,6 +27,32 @@ void Texture::replacePixels(int width, int height, std::vector<std::uint8_t> rgb
     ++revision_;
 }
 
+void Texture::releasePixels() {
+    if (fromFile_)
+        std::vector<std::uint8_t>().swap(pixels_);
+}
+
+bool Texture::reloadPixels() {
+    if (!fromFile_)
+        return !pixels_.empty();
+    if (!pixels_.empty())
+        return true;
+    auto bytes = FileUtils::getInstance().readFile(name_);
+    int w = 0, h = 0;
+    std::string error = "not found";
+    std::vector<std::uint8_t> rgba;
+    if (!bytes || !decodeImage(*bytes, w, h, rgba, error) || w != width_ || h != height_) {
+        warnOnce("image:" + name_,
+                 "image \"" + name_ + "\" cannot be decoded: " +
+                     (bytes && error.empty() ? std::string("its size changed") : error));
+        return false;
+    }
+    if (Director* d = Director::getInstanceIfExists())
+        d->getTextureCache()->countDecode();
+    pixels_ = std::move(rgba);
+    return true;
+}
+
 Texture::~Texture() {
     if (Director* d = Director::getInstanceIfExists()) {
         if (cached_)
@@ -39,6 +65,37 @@ Texture::~Texture() {
 TextureCache::~TextureCache() {
     // Textures still alive (held by a test, say) outlive the cache.
     for (auto& [name, t] : textures_) t->cached_ = false;
+}
+
+std::size_t TextureCache::removeUnusedTextures() {
+    std::vector<Texture*> unused;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->cached_ = false;
+            unused.push_back(it->second);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Texture* t : unused) t->release();
+    return unused.size();
+}
+
+void TextureCache::removeAllTextures() {
+    std::vector<Texture*> all;
+    for (auto& [name, t] : textures_) {
+        t->cached_ = false;
+        all.push_back(t);
+    }
+    textures_.clear();
+    for (Texture* t : all) t->release();
+}
+
+std::size_t TextureCache::pixelBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [name, t] : textures_) bytes += t->pixels_.size();
+    return bytes;
 }
 
 void TextureCache::forget(Texture* texture) {
@@ -81,15 +138,29 @@ Texture* TextureCache::addImage(const std::string& file) {
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
     std::string error;
-    if (!decodeImage(*bytes, w, h, rgba, error)) {
+    if (keepPixels_) {
+        // A renderer will want the pixels: it decodes them right before it
+        // uploads them, so a new screen's images are never all held decoded
+        // at once. Here only the header is read, for the size.
+        int channels = 0;
+        if (!stbi_info_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h,
+                                   &channels)) {
+            const char* reason = stbi_failure_reason();
+            warnOnce("image:" + file, "image \"" + file + "\" cannot be decoded: " +
+                                          (reason ? reason : "unknown image format"));
+            return nullptr;
+        }
+    } else if (!decodeImage(*bytes, w, h, rgba, error)) {
         warnOnce("image:" + file, "image \"" + file + "\" cannot be decoded: " + error);
         return nullptr;
-    }
-    ++decoded_;
-    if (!keepPixels_)
+    } else {
+        ++decoded_;
         rgba.clear();
+    }
     Texture* t = Texture::createFromPixels(w, h, std::move(rgba), file);
     t->cached_ = true;
+    t->fromFile_ = true;
+    t->retain();  // the cache's own reference, given up at a screen change
     textures_[file] = t;
     return t;
 }

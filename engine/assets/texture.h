@@ -1,10 +1,13 @@
 // Decoded images and the cache that shares them between sprites.
 //
-// A texture is decoded once (stb_image, so every platform decodes the same
-// way) and shared by every sprite showing that file; the cache holds it only
-// weakly, so its memory goes when the last sprite using it goes. A missing or
-// malformed file is reported once with its name and yields no texture; the
-// sprite that asked for it is then empty (0 × 0) and the game goes on.
+// A texture is read once (stb_image, so every platform decodes the same way)
+// and shared by every sprite showing that file. The cache keeps each texture
+// for as long as the screen that asked for it runs, so a picture swapped back
+// and forth (a flickering television) is not read again each time; when the
+// director replaces the screen, whatever no node of the new one uses goes. A
+// missing or malformed file is reported once with its name and yields no
+// texture; the sprite that asked for it is then empty (0 × 0) and the game
+// goes on.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +31,16 @@ class Texture : public Ref {
         return {static_cast<float>(width_), static_cast<float>(height_)};
     }
     const std::string& getName() const { return name_; }
-    // Empty when the cache keeps no pixels (no renderer needs them).
+    // Empty when the cache keeps no pixels (no renderer needs them), and for
+    // an image from a file once the renderer has its own copy.
     const std::vector<std::uint8_t>& getPixels() const { return pixels_; }
+    // An image read from a file gives its decoded pixels up once they are
+    // uploaded, and is decoded again from the file if they are needed later
+    // (a re-layout of the renderer's pages), so they are never held twice.
+    bool isReloadable() const { return fromFile_; }
+    void releasePixels();
+    // False (reported once) if the file can no longer be read or decoded.
+    bool reloadPixels();
     // Bumped when the pixels change (labels re-render into their texture).
     std::uint32_t getRevision() const { return revision_; }
     void replacePixels(int width, int height, std::vector<std::uint8_t> rgba);
@@ -46,6 +57,7 @@ class Texture : public Ref {
     std::string name_;
     std::uint32_t revision_ = 0;
     bool cached_ = false;
+    bool fromFile_ = false;
 };
 
 class TextureCache {
@@ -54,14 +66,25 @@ class TextureCache {
     // The texture for an image file, decoded on first use; null if missing
     // or malformed (reported once per name).
     Texture* addImage(const std::string& file);
-    // Whether decoded pixels stay in memory for a renderer to upload.
+    // Whether a renderer will upload the pixels. Without one an image is
+    // decoded once, for its size and to find a damaged file, and its pixels
+    // dropped; with one, only its header is read here and the renderer has
+    // it decoded right before uploading it (Texture::reloadPixels).
     void setKeepPixels(bool keep) { keepPixels_ = keep; }
     std::size_t size() const { return textures_.size(); }
+    // Lets go of every texture that only the cache still holds; returns how
+    // many. The director calls it once a replaced screen is gone.
+    std::size_t removeUnusedTextures();
+    // Lets go of all of them (the director's end).
+    void removeAllTextures();
     std::size_t decodedCount() const { return decoded_; }
+    // Decoded pixels the cached textures hold in main memory.
+    std::size_t pixelBytes() const;
 
   private:
     friend class Texture;
     void forget(Texture* texture);
+    void countDecode() { ++decoded_; }
     std::unordered_map<std::string, Texture*> textures_;
     bool keepPixels_ = false;
     std::size_t decoded_ = 0;

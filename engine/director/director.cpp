@@ -55,6 +55,7 @@ Director::~Director() {
     dispatcher_.removeAllEventListeners();
     view_.reset();
     AutoreleasePool::current().drain();
+    textureCache_->removeAllTextures();
 }
 
 void Director::setOpenGLView(GLView* view) {
@@ -99,6 +100,7 @@ void Director::replaceScene(Scene* scene) {
         running_->onExit();
         running_->cleanup();
         detached_.push_back(running_);
+        purgeTextures_ = true;
     }
     running_ = next;
     running_->onEnter();
@@ -133,6 +135,10 @@ void Director::step(float dt) {
     }
     releaseDetachedScenes();
     AutoreleasePool::current().drain();
+    if (purgeTextures_) {
+        purgeTextures_ = false;
+        textureCache_->removeUnusedTextures();
+    }
 }
 
 void Director::mainLoop() {

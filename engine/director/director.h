@@ -97,6 +97,8 @@ class Director {
     RefPtr<GLView> view_;
     RefPtr<Scene> running_;
     std::vector<RefPtr<Scene>> detached_;
+    // A scene was replaced: once it is gone, the images only it showed go.
+    bool purgeTextures_ = false;
     Scheduler scheduler_;
     ActionManager actionManager_;
     EventDispatcher dispatcher_;

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kPadding = 2;
 constexpr std::size_t kMaxQuads16 = 16384;  // 65536 vertices: the 16-bit index limit
+constexpr std::size_t kKeptScratchBytes = 256 * 1024;
 
 }  // namespace
 
@@ -24,6 +25,7 @@ struct Gles2Renderer::Entry {
     std::uint32_t revision = 0;
     std::size_t index = 0;        // position in entries_
     std::uint64_t usedFrame = 0;  // last frame that drew it
+    bool uploadPending = false;   // placed on a page not made yet (see place)
 };
 
 Gles2Renderer::Gles2Renderer(int pageSize)
@@ -97,7 +99,10 @@ void Gles2Renderer::ensurePageTexture(int page) {
 void Gles2Renderer::place(Entry& e) {
     const int w = e.texture->getPixelsWide(), h = e.texture->getPixelsHigh();
     e.slot = layout_.insert(w, h);
-    ensurePageTexture(e.slot.page);
+    // Once an image found no room this frame, the frame ends with a fresh
+    // layout: no page is made (nor anything uploaded) for the old one.
+    if (!layout_.overflowed())
+        ensurePageTexture(e.slot.page);
 }
 
 void Gles2Renderer::upload(const Entry& e) {
@@ -123,12 +128,19 @@ void Gles2Renderer::upload(const Entry& e) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, e.slot.x - kPadding, e.slot.y - kPadding, pw, ph, GL_RGBA,
                     GL_UNSIGNED_BYTE, scratch_.data());
+    // A background's worth of staging is not kept for the next small image.
+    if (scratch_.size() > kKeptScratchBytes)
+        std::vector<std::uint8_t>().swap(scratch_);
     ++current_.uploads;
 }
 
 Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
     auto* e = static_cast<Entry*>(t.rendererData);
     const int w = t.getPixelsWide(), h = t.getPixelsHigh();
+    // An image from a file is decoded again only when it must be uploaded
+    // again (a fresh page layout).
+    if (t.getPixels().empty() && t.isReloadable())
+        t.reloadPixels();
     const std::size_t expected = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     if (w <= 0 || h <= 0 || t.getPixels().size() != expected) {
         if (!e) {
@@ -144,6 +156,9 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
         e->texture = &t;
         t.rendererData = e;
         place(*e);
+    } else if (e->slot.page < 0) {
+        // It gave its place up at a re-layout and is drawn again.
+        place(*e);
     } else if (w > e->slot.w || h > e->slot.h) {
         // A label grew past its slot: give it a new one.
         freeSlot(*e);
@@ -157,33 +172,28 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
     const auto ph = static_cast<float>(layout_.pageHeight(e->slot.page));
     e->uv = {static_cast<float>(e->slot.x) / pw, static_cast<float>(e->slot.y) / ph,
              static_cast<float>(w) / pw, static_cast<float>(h) / ph};
+    e->uploadPending = layout_.overflowed();
+    if (e->uploadPending)
+        return e;
     upload(*e);
+    t.releasePixels();
     return e;
 }
 
 void Gles2Renderer::repackForThisFrame() {
     if (!dying_.empty())
         return;  // their quads need their slots as they are
-    // This frame's images first, in the order they were drawn, so they share
-    // the first pages; the others (typically the screen being replaced,
-    // released at the end of this frame) fill what is left.
-    std::vector<Entry*> order(used_.begin(), used_.end());
-    for (const auto& e : entries_) {
-        if (e->usedFrame != frameNumber_)
-            order.push_back(e.get());
-    }
-    const auto sizesOf = [](auto first, auto last) {
-        std::vector<std::pair<int, int>> sizes;
-        for (auto it = first; it != last; ++it) {
-            sizes.emplace_back((*it)->texture->getPixelsWide(), (*it)->texture->getPixelsHigh());
-        }
-        return sizes;
-    };
-    const auto split = order.begin() + static_cast<std::ptrdiff_t>(used_.size());
+    // Only this frame's images get places, in the order they were drawn, on
+    // pages cut to what they fill. The others (typically the screen being
+    // replaced, released at the end of this frame) give theirs up: an image
+    // drawn again later is placed and decoded again then.
+    std::vector<std::pair<int, int>> sizes;
+    sizes.reserve(used_.size());
+    for (const Entry* e : used_)
+        sizes.emplace_back(e->texture->getPixelsWide(), e->texture->getPixelsHigh());
     AtlasLayout fresh(pageSize_, kPadding);
-    std::vector<AtlasSlot> slots = fresh.insertAll(sizesOf(order.begin(), split));
-    const std::vector<AtlasSlot> rest = fresh.insertAll(sizesOf(split, order.end()));
-    slots.insert(slots.end(), rest.begin(), rest.end());
+    const std::vector<AtlasSlot> slots = fresh.insertAll(sizes);
+    fresh.trimPages();
 
     const auto pagesOfThisFrame = [&](auto pageOf) {
         std::vector<int> pages;
@@ -193,22 +203,46 @@ void Gles2Renderer::repackForThisFrame() {
     };
     const auto before = pagesOfThisFrame([&](std::size_t i) { return used_[i]->slot.page; });
     const auto after = pagesOfThisFrame([&](std::size_t i) { return slots[i].page; });
-    if (after >= before && fresh.livePages() >= layout_.livePages())
+    if (after > before || (after == before && pageBytes(fresh) >= pageBytes(layout_)))
         return;
 
-    for (GLuint& name : pageTextures_) {
-        if (name)
+    // A GL page of the same size is kept and written over rather than
+    // freed and made again, so a screen change does not hold the old pages
+    // and the new ones at once; the others go.
+    for (std::size_t page = 0; page < pageTextures_.size(); ++page) {
+        GLuint& name = pageTextures_[page];
+        const auto p = static_cast<int>(page);
+        const bool sameSize = p < fresh.pageCount() && p < layout_.pageCount() &&
+                              fresh.pageWidth(p) == layout_.pageWidth(p) &&
+                              fresh.pageHeight(p) == layout_.pageHeight(p);
+        if (name && !sameSize) {
             glDeleteTextures(1, &name);
+            name = 0;
+        }
     }
-    pageTextures_.clear();
     layout_ = std::move(fresh);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        Entry& e = *order[i];
+    for (const auto& e : entries_) {
+        if (e->usedFrame != frameNumber_)
+            e->slot = AtlasSlot{};
+    }
+    for (std::size_t i = 0; i < used_.size(); ++i) {
+        Entry& e = *used_[i];
         e.slot = slots[i];
         ensurePageTexture(e.slot.page);
         prepare(*e.texture);  // uploads into the new slot
     }
     ++current_.repacks;
+}
+
+std::size_t Gles2Renderer::pageBytes(const AtlasLayout& layout) {
+    std::size_t bytes = 0;
+    for (int page = 0; page < layout.pageCount(); ++page) {
+        if (layout.pageHasImages(page)) {
+            bytes += static_cast<std::size_t>(layout.pageWidth(page)) *
+                     static_cast<std::size_t>(layout.pageHeight(page)) * 4;
+        }
+    }
+    return bytes;
 }
 
 void Gles2Renderer::beginFrame(engine::Size designSize) {
@@ -229,7 +263,7 @@ void Gles2Renderer::drawQuads(engine::Texture& texture, engine::BlendMode blend,
     if (count == 0)
         return;
     auto* e = static_cast<Entry*>(texture.rendererData);
-    if (!e || e->revision != texture.getRevision())
+    if (!e || e->revision != texture.getRevision() || e->slot.page < 0)
         e = prepare(texture);
     if (!e)
         return;
@@ -249,6 +283,14 @@ void Gles2Renderer::endFrame() {
     if (layout_.overflowed()) {
         layout_.clearOverflow();
         repackForThisFrame();
+        // Kept as it was (no better layout, or a release mid-frame): what
+        // waited goes up now.
+        for (Entry* e : used_) {
+            if (e->uploadPending) {
+                ensurePageTexture(e->slot.page);
+                prepare(*e->texture);
+            }
+        }
     }
     const auto finishStart = std::chrono::steady_clock::now();
     batch_.finish([](const void* source) {
@@ -355,12 +397,24 @@ void Gles2Renderer::endFrame() {
                            uintIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
         }
     }
+    // Hand the frame to the GL now. A swap that does not flush (offscreen
+    // surfaces; some drivers with vsync off) would otherwise let a software
+    // rasteriser bin frame after frame into one ever larger command scene.
+    glFlush();
     current_.drawCalls = cmds.size();
     current_.quads = batch_.quadCount();
     for (const auto& e : dying_) freeSlot(*e);
     dying_.clear();
     inFrame_ = false;
     current_.pages = layout_.livePages();
+    current_.textureBytes = 0;
+    for (std::size_t page = 0; page < pageTextures_.size(); ++page) {
+        if (pageTextures_[page]) {
+            const auto p = static_cast<int>(page);
+            current_.textureBytes += static_cast<std::size_t>(layout_.pageWidth(p)) *
+                                     static_cast<std::size_t>(layout_.pageHeight(p)) * 4;
+        }
+    }
     current_.submitNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::steady_clock::now() - submitStart)
                             .count();
@@ -380,6 +434,8 @@ std::unique_ptr<Gles2Renderer::Entry> Gles2Renderer::forget(Entry* e) {
 
 void Gles2Renderer::freeSlot(const Entry& e) {
     const int page = e.slot.page;
+    if (page < 0)
+        return;  // it holds no place (given up at a re-layout)
     layout_.remove(e.slot);
     if (layout_.isRetired(page) && page < static_cast<int>(pageTextures_.size())) {
         GLuint& name = pageTextures_[static_cast<std::size_t>(page)];

@@ -62,6 +62,35 @@ TEST_F(AssetsTest, ARealImageIsDecodedForItsTrueSize) {
     EXPECT_EQ(Director::getInstance()->getTextureCache()->decodedCount(), decoded);
 }
 
+TEST_F(AssetsTest, ImagesStayWhileTheirScreenRunsAndGoAtTheNextScreenChange) {
+    for (const char* name : {"PlayBtn.png", "Level_1.png", "Level_4.png"}) copyReal(name);
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Sprite* play = Sprite::create("PlayBtn.png");
+    Sprite* tile = Sprite::create("Level_1.png");
+    scene->addChild(play);
+    scene->addChild(tile);
+    step(1);
+    const auto decoded = cache->decodedCount();
+    // A picture swapped away and back (a flickering screen) is not read again.
+    tile->setTexture("Level_4.png");
+    step(1);
+    tile->setTexture("Level_1.png");
+    step(1);
+    EXPECT_EQ(cache->decodedCount(), decoded + 1);
+    EXPECT_EQ(cache->size(), 3u);
+
+    // The next screen shows only the play button: the rest goes once the
+    // old screen is gone.
+    Scene* next = Scene::create();
+    next->addChild(Sprite::create("PlayBtn.png"));
+    Director::getInstance()->replaceScene(next);
+    scene = next;
+    step(1);
+    EXPECT_EQ(cache->size(), 1u);
+    EXPECT_NE(cache->addImage("PlayBtn.png"), nullptr);
+    EXPECT_EQ(cache->decodedCount(), decoded + 1);
+}
+
 TEST_F(AssetsTest, NamesThatLeaveTheAssetFolderAreRefused) {
     const char* bad[] = {"../etc/passwd", "/etc/passwd", "a/../../b.png", "..", "a\\b.png", ""};
     for (const char* name : bad) {

@@ -1,0 +1,271 @@
+// glintvale-bench memory [--frames N]
+//
+// Where the game's memory goes, screen by screen, on the offscreen driver
+// with the real renderer and content. First a bare GLES2 context drawing
+// 1,000 sprites (the floor no game can go below), run in a child process of
+// its own; then the game, launched as the desktop host launches it, visiting
+// every screen in the table below, N frames each (default 150, 2.5 s). For
+// each it prints:
+//   memory screen=NAME texture_mb=… pixels_mb=… heap_mb=… rss_mb=… peak_rss_mb=…
+// texture_mb is what the renderer's texture pages take in GL memory,
+// pixels_mb the decoded images still held in main memory, heap_mb the live
+// bytes allocated through operator new (the game's own objects, but also
+// the C++ parts of the GL driver), rss_mb the resident size after the
+// screen's frames and peak_rss_mb the highest resident size while the screen
+// ran (the kernel's peak is reset before each screen). The last line sums up
+// the whole visit against the floor.
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/game_application.h"
+#include "app/game_state.h"
+#include "engine/assets/file_utils.h"
+#include "engine/assets/texture.h"
+#include "engine/director/director.h"
+#include "menus/level_screen.h"
+#include "menus/main_screen.h"
+#include "platform/sdl/desktop_runtime.h"
+#include "platform/sdl/desktop_session.h"
+#include "platform/sdl/gles_window.h"
+#include "platform/sdl/raw_quad_drawer.h"
+#include "rooms/living/bedroom_cleaning.h"
+#include "rooms/living/room_cleaning.h"
+
+extern char** environ;
+
+// --- live bytes through operator new -----------------------------------------
+
+namespace {
+std::atomic<std::int64_t> gLiveBytes{0};
+
+void* allocate(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p)
+        throw std::bad_alloc();
+    gLiveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)),
+                         std::memory_order_relaxed);
+    return p;
+}
+void deallocate(void* p) noexcept {
+    if (!p)
+        return;
+    gLiveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)),
+                         std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+    return allocate(n);
+}
+void* operator new[](std::size_t n) {
+    return allocate(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept {
+    deallocate(p);
+}
+void operator delete[](void* p) noexcept {
+    deallocate(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    deallocate(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    deallocate(p);
+}
+
+namespace {
+
+// Every screen there is; a new room or close-up is one more line.
+struct ScreenVisit {
+    const char* name;
+    engine::Scene* (*create)();
+};
+const ScreenVisit kScreens[] = {
+    {"Main_screen", &Main_screen::createScene},
+    {"Level_screen", &Level_screen::createScene},
+    {"RoomCleaning", &RoomCleaning::createScene},
+    {"BedRoomCleaning", &BedRoomCleaning::createScene},
+};
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// A field of /proc/self/status, in bytes.
+double statusBytes(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(field);
+    while (std::getline(in, line)) {
+        if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+            return std::strtod(line.c_str() + n + 1, nullptr) * 1024.0;
+    }
+    return 0;
+}
+// Starts the kernel's peak resident size afresh from the current size.
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Figures {
+    double textureMb = 0, pixelsMb = 0, heapMb = 0, rssMb = 0, peakMb = 0;
+    int uploads = 0;
+};
+
+Figures measure(const platform::sdl::RendererStats& stats) {
+    Figures f;
+    f.textureMb = static_cast<double>(stats.textureBytes) / kMiB;
+    f.uploads = stats.uploads;
+    f.pixelsMb =
+        static_cast<double>(engine::Director::getInstance()->getTextureCache()->pixelBytes()) /
+        kMiB;
+    f.heapMb = static_cast<double>(gLiveBytes.load(std::memory_order_relaxed)) / kMiB;
+    f.rssMb = statusBytes("VmRSS") / kMiB;
+    f.peakMb = statusBytes("VmHWM") / kMiB;
+    return f;
+}
+
+void print(const char* name, const Figures& f) {
+    std::printf(
+        "memory screen=%s texture_mb=%.1f pixels_mb=%.1f heap_mb=%.1f rss_mb=%.1f "
+        "peak_rss_mb=%.1f uploads=%d\n",
+        name, f.textureMb, f.pixelsMb, f.heapMb, f.rssMb, f.peakMb, f.uploads);
+    std::fflush(stdout);
+}
+
+// The floor: a bare context drawing 1,000 sprites through one buffer.
+int runFloor(int frames) {
+    constexpr int kW = 768, kH = 1024;
+    platform::sdl::GlesWindow window("Glintvale memory floor", kW, kH, /*offscreen=*/true);
+    if (!window.ok()) {
+        std::fprintf(stderr, "memory: no GLES2 context: %s\n", window.error().c_str());
+        return 1;
+    }
+    std::vector<std::uint8_t> white(32 * 32 * 4, 255);
+    engine::RefPtr<engine::Texture> tex(
+        engine::Texture::createFromPixels(32, 32, std::move(white), "floor"));
+    platform::sdl::RawQuadDrawer raw(*tex);
+    if (!raw.usable()) {
+        std::fprintf(stderr, "memory: the floor needs GL_OES_element_index_uint\n");
+        return 1;
+    }
+    std::vector<engine::Quad> quads(1000);
+    for (int f = 0; f < frames; ++f) {
+        for (std::size_t i = 0; i < quads.size(); ++i) {
+            const float x = static_cast<float>((i * 37 + static_cast<std::size_t>(f)) % kW);
+            const float y = static_cast<float>((i * 53) % kH);
+            engine::Quad& q = quads[i];
+            q.v[0] = {x, y, 0, 1, 0xFFFFFFFFu};
+            q.v[1] = {x + 32, y, 1, 1, 0xFFFFFFFFu};
+            q.v[2] = {x, y + 32, 0, 0, 0xFFFFFFFFu};
+            q.v[3] = {x + 32, y + 32, 1, 0, 0xFFFFFFFFu};
+        }
+        raw.draw(quads, kW, kH, {kW, kH});
+        window.swap();
+        window.waitForPreviousFrame();
+    }
+    print("bare-context", measure({}));
+    return 0;
+}
+
+// Runs this program again as the floor, so the game's figures and the
+// floor's never share a process.
+bool spawnFloor(const char* self, int frames) {
+    const std::string framesArg = std::to_string(frames);
+    const char* args[] = {self, "memory", "--floor", "--frames", framesArg.c_str(), nullptr};
+    pid_t pid = 0;
+    std::fflush(stdout);
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(args), environ) !=
+        0) {
+        std::fprintf(stderr, "memory: cannot start the floor run\n");
+        return false;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+int runMemory(int argc, char** argv) {
+    int frames = 150;
+    bool floorOnly = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--frames" && i + 1 < argc) {
+            frames = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--floor") {
+            floorOnly = true;
+        } else {
+            std::fprintf(stderr, "usage: glintvale-bench memory [--frames N]\n");
+            return 2;
+        }
+    }
+    if (floorOnly)
+        return runFloor(frames);
+    if (!spawnFloor(argv[0], frames))
+        return 1;
+
+    const std::filesystem::path assets = GLINTVALE_BENCH_ASSET_DIR;
+    engine::FileUtils::getInstance().setAssetRoot(assets);
+    const std::filesystem::path store =
+        std::filesystem::temp_directory_path() / "glintvale-bench-memory.kv";
+    platform::sdl::DesktopOptions options;
+    options.assetDir = assets;
+    options.storePath = store;
+    options.offscreen = true;
+    double housePeak = 0;
+    {
+        GameApplication app;
+        platform::sdl::DesktopSession session(app, options);
+        if (!session.ok()) {
+            std::fprintf(stderr, "memory: %s\n", session.error().c_str());
+            return 1;
+        }
+        resetPeak();
+        for (int f = 0; f < frames && session.runFrame(); ++f) {
+        }
+        Figures launch = measure(session.rendererStats());
+        print("launch", launch);
+        housePeak = launch.peakMb;
+        for (const ScreenVisit& visit : kScreens) {
+            resetPeak();
+            engine::Director::getInstance()->replaceScene(visit.create());
+            for (int f = 0; f < frames && session.runFrame(); ++f) {
+            }
+            const Figures fig = measure(session.rendererStats());
+            print(visit.name, fig);
+            housePeak = std::max(housePeak, fig.peakMb);
+        }
+    }
+    engine::Director::destroyInstance();
+    std::filesystem::remove(store);
+    std::printf("memory house peak_rss_mb=%.1f\n", housePeak);
+    return 0;
+}
