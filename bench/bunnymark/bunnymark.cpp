@@ -35,6 +35,9 @@
 #include "platform/sdl/gles_window.h"
 #include "platform/sdl/raw_quad_drawer.h"
 
+// Calls of operator new so far (memory.cpp counts them).
+std::uint64_t benchAllocationCount();
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -183,7 +186,7 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void report(const Options& o, const std::vector<Sample>& samples) {
+void report(const Options& o, const std::vector<Sample>& samples, std::uint64_t allocations) {
     if (samples.empty())
         return;
     std::vector<double> ms, cpu, update, gather;
@@ -204,7 +207,8 @@ void report(const Options& o, const std::vector<Sample>& samples) {
         samples.size());
     if (!o.raw)
         std::printf(" update_ns=%.1f visit_ns=%.1f", median(update), median(gather));
-    std::printf("\n");
+    std::printf(" allocs_per_frame=%.2f\n",
+                static_cast<double>(allocations) / static_cast<double>(samples.size()));
 }
 
 }  // namespace
@@ -235,6 +239,8 @@ int main(int argc, char** argv) {
         engine::Texture::createFromPixels(kBunnyW, kBunnyH, bunnyPixels(), "bunny"));
     Bunnies bunnies(o.count);
     std::vector<Sample> samples;
+    samples.reserve(static_cast<std::size_t>((o.seconds + o.warmup) * 2000) + 16);
+    std::uint64_t allocationsAtStart = 0;
     const auto started = Clock::now();
     const auto elapsed = [&] {
         return std::chrono::duration<double>(Clock::now() - started).count();
@@ -274,12 +280,14 @@ int main(int argc, char** argv) {
             window.waitForPreviousFrame();
             const auto t2 = Clock::now();
             if (elapsed() >= o.warmup) {
+                if (samples.empty())
+                    allocationsAtStart = benchAllocationCount();
                 samples.push_back({std::chrono::duration<double, std::milli>(t2 - t0).count(),
                                    std::chrono::duration<double, std::nano>(t1 - t0).count(),
                                    raw.drawCalls()});
             }
         }
-        report(o, samples);
+        report(o, samples, benchAllocationCount() - allocationsAtStart);
         return 0;
     }
 
@@ -306,6 +314,8 @@ int main(int argc, char** argv) {
         window.waitForPreviousFrame();
         const auto t2 = Clock::now();
         if (elapsed() >= o.warmup) {
+            if (samples.empty())
+                allocationsAtStart = benchAllocationCount();
             const auto& stats = renderer.lastFrame();
             const double update = std::chrono::duration<double, std::nano>(t1 - t0).count();
             const auto gather = static_cast<double>(stats.gatherNs);
@@ -313,7 +323,7 @@ int main(int argc, char** argv) {
                                update + gather, stats.drawCalls, update, gather});
         }
     }
-    report(o, samples);
+    report(o, samples, benchAllocationCount() - allocationsAtStart);
     director->setRenderer(nullptr);
     engine::Director::destroyInstance();
     return 0;

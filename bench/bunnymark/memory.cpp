@@ -6,14 +6,15 @@
 // its own; then the game, launched as the desktop host launches it, visiting
 // every screen in the table below, N frames each (default 150, 2.5 s). For
 // each it prints:
-//   memory screen=NAME texture_mb=… pixels_mb=… heap_mb=… rss_mb=… peak_rss_mb=…
+//   memory screen=NAME texture_mb=… pixels_mb=… heap_mb=… rss_mb=… peak_rss_mb=… uploads=…
 // texture_mb is what the renderer's texture pages take in GL memory,
 // pixels_mb the decoded images still held in main memory, heap_mb the live
 // bytes allocated through operator new (the game's own objects, but also
 // the C++ parts of the GL driver), rss_mb the resident size after the
-// screen's frames and peak_rss_mb the highest resident size while the screen
-// ran (the kernel's peak is reset before each screen). The last line sums up
-// the whole visit against the floor.
+// screen's frames, peak_rss_mb the highest resident size while the screen
+// ran (the kernel's peak is reset before each screen) and uploads the images
+// sent to the pages since launch. The last line gives the highest of those
+// peaks, to hold against the floor's.
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -50,11 +51,13 @@ extern char** environ;
 
 namespace {
 std::atomic<std::int64_t> gLiveBytes{0};
+std::atomic<std::uint64_t> gAllocations{0};
 
 void* allocate(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p)
         throw std::bad_alloc();
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
     gLiveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)),
                          std::memory_order_relaxed);
     return p;
@@ -67,6 +70,10 @@ void deallocate(void* p) noexcept {
     std::free(p);
 }
 }  // namespace
+
+std::uint64_t benchAllocationCount() {
+    return gAllocations.load(std::memory_order_relaxed);
+}
 
 void* operator new(std::size_t n) {
     return allocate(n);
@@ -232,6 +239,9 @@ int runMemory(int argc, char** argv) {
     if (!spawnFloor(argv[0], frames))
         return 1;
 
+    // With no sound card the music and effects would not load at all; SDL's
+    // dummy device plays them into nothing, so their buffers count too.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::filesystem::path assets = GLINTVALE_BENCH_ASSET_DIR;
     engine::FileUtils::getInstance().setAssetRoot(assets);
     const std::filesystem::path store =
