@@ -31,9 +31,9 @@
 #include "engine/director/gl_view.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
-#include "platform/sdl/gles2_renderer.h"
+#include "platform/gles2/gles2_renderer.h"
 #include "platform/sdl/gles_window.h"
-#include "platform/sdl/raw_quad_drawer.h"
+#include "platform/gles2/raw_quad_drawer.h"
 
 // Calls of operator new so far (memory.cpp counts them).
 std::uint64_t benchAllocationCount();

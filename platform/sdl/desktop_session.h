@@ -20,7 +20,7 @@
 #include "engine/base/ref.h"
 #include "platform/input_injector.h"
 #include "platform/sdl/desktop_runtime.h"
-#include "platform/sdl/gles2_renderer.h"
+#include "platform/gles2/gles2_renderer.h"
 #include "platform/sdl/input_session.h"
 #include "platform/sdl/input_translator.h"
 

@@ -13,7 +13,7 @@
 #include "engine/assets/texture.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "platform/sdl/gles2_renderer.h"
+#include "platform/gles2/gles2_renderer.h"
 #include "platform/sdl/screenshot.h"
 #include "tests/desktop/gl_support.h"
 #include "tests/support/game_test.h"

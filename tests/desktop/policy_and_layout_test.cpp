@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/atlas_layout.h"
+#include "platform/gles2/atlas_layout.h"
 #include "platform/sdl/desktop_platform_services.h"
-#include "platform/sdl/quad_batch.h"
+#include "platform/gles2/quad_batch.h"
 #include "platform/sdl/url_policy.h"
 
 namespace {

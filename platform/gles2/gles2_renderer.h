@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "engine/render/renderer.h"
-#include "platform/sdl/atlas_layout.h"
-#include "platform/sdl/quad_batch.h"
+#include "platform/gles2/atlas_layout.h"
+#include "platform/gles2/quad_batch.h"
 
 namespace platform::sdl {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/gles2_renderer.h"
+#include "platform/gles2/gles2_renderer.h"
 
 #include <GLES2/gl2.h>
 
@@ -7,7 +7,7 @@
 
 #include "engine/assets/texture.h"
 #include "engine/base/log.h"
-#include "platform/sdl/quad_program.h"
+#include "platform/gles2/quad_program.h"
 
 namespace platform::sdl {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/sdl/raw_quad_drawer.h"
+#include "platform/gles2/raw_quad_drawer.h"
 
 #include <GLES2/gl2.h>
 
-#include "platform/sdl/quad_program.h"
+#include "platform/gles2/quad_program.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/quad_program.h"
+#include "platform/gles2/quad_program.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/sdl/atlas_layout.h"
+#include "platform/gles2/atlas_layout.h"
 
 #include <algorithm>
 #include <numeric>
