@@ -38,10 +38,10 @@
 #include "engine/director/director.h"
 #include "menus/level_screen.h"
 #include "menus/main_screen.h"
+#include "platform/gles2/raw_quad_drawer.h"
 #include "platform/sdl/desktop_runtime.h"
 #include "platform/sdl/desktop_session.h"
 #include "platform/sdl/gles_window.h"
-#include "platform/sdl/raw_quad_drawer.h"
 #include "rooms/living/bedroom_cleaning.h"
 #include "rooms/living/room_cleaning.h"
 
