@@ -60,6 +60,17 @@ class LivingRoomTest : public GameTest {
         }
         advance(0.5);  // let any hand-over and hint settle
     }
+    // Rubs the fourth smudge clean with the dirt mover; the finger stays
+    // down where it rubbed, which is returned.
+    Vec2 cleanTheLastSmudge() {
+        reach(9, 3);
+        Sprite* patch = room()->getDirtPatch(4);
+        const Vec2 grip = living_test::Player::dirtMoverGrip(room(), patch->getPosition());
+        player->dragTo(reachableCentre(room()->getDirtMover()), grip, 5);
+        player->rub(
+            grip, [patch] { return patch->getOpacity() == 0; }, 100);
+        return grip;
+    }
     std::unique_ptr<living_test::Player> player;
 };
 
@@ -405,14 +416,9 @@ TEST_F(LivingRoomTest, TheDustbinShowsOnlyInStepEightAndAPartlyCleanPatchStillCo
 }
 
 TEST_F(LivingRoomTest, AfterTheFourthPatchAllInputRestsForHalfASecond) {
-    reach(9, 3);
+    const Vec2 grip = cleanTheLastSmudge();
     RoomCleaning* r = room();
-    Sprite* patch = r->getDirtPatch(4);
-    const Vec2 grip = living_test::Player::dirtMoverGrip(r, patch->getPosition());
-    player->dragTo(centreOf(r->getDirtMover()), grip, 5);
-    for (int i = 0; i < 100 && patch->getOpacity() != 0; ++i)
-        player->move({grip.x + (i % 2 ? 6.0f : -6.0f), grip.y});
-    ASSERT_EQ(patch->getOpacity(), 0);
+    ASSERT_EQ(r->getDirtPatch(4)->getOpacity(), 0);
     EXPECT_EQ(r->getDirtMover()->getOpacity(), 253);
     EXPECT_EQ(r->getDirtMover()->getPosition(), kOffScreen);
     player->up(grip);
@@ -762,14 +768,8 @@ TEST_F(LivingRoomTest, ThePlayerWaitsWhileTheRoomMovesOnAfterTheLastSmudge) {
     // In the 0.4 s after the fourth smudge the room is still at step 9 with
     // no smudge in play; a player asked to play then must wait, not reach
     // for a fifth smudge.
-    reach(9, 3);
+    player->up(cleanTheLastSmudge());
     RoomCleaning* r = room();
-    Sprite* patch = r->getDirtPatch(4);
-    const Vec2 grip = living_test::Player::dirtMoverGrip(r, patch->getPosition());
-    player->dragTo(reachableCentre(r->getDirtMover()), grip, 5);
-    player->rub(
-        grip, [patch] { return patch->getOpacity() == 0; }, 100);
-    player->up(grip);
     ASSERT_EQ(r->getStep(), 9);
     ASSERT_EQ(r->getSubStep(), 4);
     player->playStep();
