@@ -126,6 +126,10 @@ void Director::step(float dt) {
     ++frames_;
     actionManager_.update(dt);
     scheduler_.update(dt);
+    // A screen replaced by this frame's callbacks goes before the new one is
+    // drawn, so the new screen's images never share the GL pages with the
+    // old screen's.
+    releaseReplacedScreens();
     if (running_ && renderer_) {
         renderer_->beginFrame(getWinSize());
         running_->visit(*renderer_, AffineTransform::identity(), 255);
@@ -135,6 +139,11 @@ void Director::step(float dt) {
     }
     releaseDetachedScenes();
     AutoreleasePool::current().drain();
+    releaseReplacedScreens();
+}
+
+void Director::releaseReplacedScreens() {
+    releaseDetachedScenes();
     if (purgeTextures_) {
         purgeTextures_ = false;
         textureCache_->removeUnusedTextures();

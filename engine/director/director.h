@@ -93,6 +93,8 @@ class Director {
     Director();
     ~Director();
     void releaseDetachedScenes();
+    // Frees replaced scenes, then lets go of the images no node uses.
+    void releaseReplacedScreens();
 
     RefPtr<GLView> view_;
     RefPtr<Scene> running_;

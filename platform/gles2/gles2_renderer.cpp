@@ -156,9 +156,6 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
         e->texture = &t;
         t.rendererData = e;
         place(*e);
-    } else if (e->slot.page < 0) {
-        // It gave its place up at a re-layout and is drawn again.
-        place(*e);
     } else if (w > e->slot.w || h > e->slot.h) {
         // A label grew past its slot: give it a new one.
         freeSlot(*e);
@@ -183,13 +180,17 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
 void Gles2Renderer::repackForThisFrame() {
     if (!dying_.empty())
         return;  // their quads need their slots as they are
-    // Only this frame's images get places, in the order they were drawn, on
-    // pages cut to what they fill. The others (typically the screen being
-    // replaced, released at the end of this frame) give theirs up: an image
-    // drawn again later is placed and decoded again then.
+    // This frame's images first, in the order they were drawn, so they share
+    // the first pages; the others alive (hidden for now) fill what is left.
+    // The pages are then cut to the rows they use.
+    std::vector<Entry*> order(used_.begin(), used_.end());
+    for (const auto& e : entries_) {
+        if (e->usedFrame != frameNumber_)
+            order.push_back(e.get());
+    }
     std::vector<std::pair<int, int>> sizes;
-    sizes.reserve(used_.size());
-    for (const Entry* e : used_)
+    sizes.reserve(order.size());
+    for (const Entry* e : order)
         sizes.emplace_back(e->texture->getPixelsWide(), e->texture->getPixelsHigh());
     AtlasLayout fresh(pageSize_, kPadding);
     const std::vector<AtlasSlot> slots = fresh.insertAll(sizes);
@@ -207,8 +208,8 @@ void Gles2Renderer::repackForThisFrame() {
         return;
 
     // A GL page of the same size is kept and written over rather than
-    // freed and made again, so a screen change does not hold the old pages
-    // and the new ones at once; the others go.
+    // freed and made again, so a re-layout does not hold the old pages and
+    // the new ones at once; the others go.
     for (std::size_t page = 0; page < pageTextures_.size(); ++page) {
         GLuint& name = pageTextures_[page];
         const auto p = static_cast<int>(page);
@@ -221,12 +222,8 @@ void Gles2Renderer::repackForThisFrame() {
         }
     }
     layout_ = std::move(fresh);
-    for (const auto& e : entries_) {
-        if (e->usedFrame != frameNumber_)
-            e->slot = AtlasSlot{};
-    }
-    for (std::size_t i = 0; i < used_.size(); ++i) {
-        Entry& e = *used_[i];
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Entry& e = *order[i];
         e.slot = slots[i];
         ensurePageTexture(e.slot.page);
         prepare(*e.texture);  // uploads into the new slot
@@ -263,7 +260,7 @@ void Gles2Renderer::drawQuads(engine::Texture& texture, engine::BlendMode blend,
     if (count == 0)
         return;
     auto* e = static_cast<Entry*>(texture.rendererData);
-    if (!e || e->revision != texture.getRevision() || e->slot.page < 0)
+    if (!e || e->revision != texture.getRevision())
         e = prepare(texture);
     if (!e)
         return;
@@ -434,8 +431,6 @@ std::unique_ptr<Gles2Renderer::Entry> Gles2Renderer::forget(Entry* e) {
 
 void Gles2Renderer::freeSlot(const Entry& e) {
     const int page = e.slot.page;
-    if (page < 0)
-        return;  // it holds no place (given up at a re-layout)
     layout_.remove(e.slot);
     if (layout_.isRetired(page) && page < static_cast<int>(pageTextures_.size())) {
         GLuint& name = pageTextures_[static_cast<std::size_t>(page)];

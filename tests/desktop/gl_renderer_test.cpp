@@ -202,7 +202,7 @@ TEST_F(GlRenderer, ALabelWiderThanAPageMovesBetweenPagesOfItsOwn) {
     }
 }
 
-TEST_F(GlRenderer, AScreenChangeGivesTheNewScreenAPageOfItsOwnAndTheOldOneNone) {
+TEST_F(GlRenderer, AScreenChangeGivesTheNewScreenAPageOfItsOwn) {
     // Pages of 64: four 20 × 20 images (24 with their border) fit a page.
     makeRenderer(64);
     std::vector<RefPtr<Texture>> oldScreen, newScreen;
@@ -222,9 +222,9 @@ TEST_F(GlRenderer, AScreenChangeGivesTheNewScreenAPageOfItsOwnAndTheOldOneNone) 
         draw(*newScreen[i], rect(x, 0, x + 20, 64));
     }
     renderer->endFrame();
-    // The new screen got a page to itself; the old one, still alive but
-    // not drawn, gave its places up rather than hold a second page.
-    EXPECT_EQ(renderer->lastFrame().pages, 1);
+    // The new screen got the first page to itself; the old one, still
+    // alive, went to the rest.
+    EXPECT_EQ(renderer->lastFrame().pages, 2);
     EXPECT_EQ(renderer->lastFrame().drawCalls, 1u);
     EXPECT_EQ(renderer->lastFrame().repacks, 1);
     {
@@ -289,13 +289,15 @@ TEST_F(GlRenderer, AnImageFromAFileKeepsNoPixelsOnceUploadedAndIsReadAgainForARe
     drawAll(0, 3);
     EXPECT_EQ(cache->decodedCount(), decodedBefore + 3);
     for (Texture* t : images) EXPECT_TRUE(t->getPixels().empty()) << "held once, in the page";
-    // The next screen's images overflow the page: the one that found no
-    // room waits, and the fresh layout decodes this frame's four images
-    // again from their files.
+    // The next frame's images overflow the page: the one that found no room
+    // waits, and the fresh layout decodes all five again from their files,
+    // this frame's four on the first page and the other on a second one cut
+    // to a quarter of a page.
     drawAll(1, 5);
     EXPECT_EQ(renderer->lastFrame().repacks, 1);
-    EXPECT_EQ(renderer->lastFrame().pages, 1);
-    EXPECT_EQ(cache->decodedCount(), decodedBefore + 3 + 1 + 4);
+    EXPECT_EQ(renderer->lastFrame().pages, 2);
+    EXPECT_EQ(renderer->lastFrame().textureBytes, (64u * 64 + 64 * 16) * 4);
+    EXPECT_EQ(cache->decodedCount(), decodedBefore + 3 + 1 + 5);
     for (Texture* t : images) EXPECT_TRUE(t->getPixels().empty());
     const auto px = target->readPixels();
     for (std::size_t i = 1; i < 5; ++i) {
