@@ -1,5 +1,5 @@
 // glintvale-bench bunnymark --count N [--raw] [--seconds S] [--warmup S]
-//                          [--offscreen]
+//                          [--offscreen] [--times FILE]
 // glintvale-bench memory [--frames N]   (see memory.cpp)
 //
 // N bunnies (26 × 37 sprites) bounce under gravity around the 768 × 1024
@@ -32,8 +32,8 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "platform/gles2/gles2_renderer.h"
-#include "platform/sdl/gles_window.h"
 #include "platform/gles2/raw_quad_drawer.h"
+#include "platform/sdl/gles_window.h"
 
 // Calls of operator new so far (memory.cpp counts them).
 std::uint64_t benchAllocationCount();
@@ -51,6 +51,7 @@ struct Options {
     double seconds = 5.0;
     double warmup = 1.0;
     bool offscreen = false;
+    std::string timesFile;  // every measured frame's time in ms, one a line
 };
 
 // A white bunny with pink ears and dark eyes, premultiplied RGBA.
@@ -144,7 +145,7 @@ struct Bunnies {
 void usage() {
     std::fprintf(stderr,
                  "usage: glintvale-bench bunnymark --count N [--raw] [--seconds S] [--warmup S] "
-                 "[--offscreen]\n"
+                 "[--offscreen] [--times FILE]\n"
                  "       glintvale-bench memory [--frames N]\n");
 }
 
@@ -164,6 +165,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.raw = true;
         } else if (a == "--offscreen") {
             o.offscreen = true;
+        } else if (a == "--times" && hasValue) {
+            o.timesFile = argv[++i];
         } else {
             return false;
         }
@@ -209,6 +212,12 @@ void report(const Options& o, const std::vector<Sample>& samples, std::uint64_t 
         std::printf(" update_ns=%.1f visit_ns=%.1f", median(update), median(gather));
     std::printf(" allocs_per_frame=%.2f\n",
                 static_cast<double>(allocations) / static_cast<double>(samples.size()));
+    if (!o.timesFile.empty()) {
+        if (std::FILE* f = std::fopen(o.timesFile.c_str(), "w")) {
+            for (const Sample& s : samples) std::fprintf(f, "%.4f\n", s.frameMs);
+            std::fclose(f);
+        }
+    }
 }
 
 }  // namespace
