@@ -394,9 +394,9 @@ void Gles2Renderer::endFrame() {
                            uintIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
         }
     }
-    // Hand the frame to the GL now. A swap that does not flush (offscreen
-    // surfaces; some drivers with vsync off) would otherwise let a software
-    // rasteriser bin frame after frame into one ever larger command scene.
+    // Hand the frame to the GL now. A swap that does not flush (an offscreen
+    // surface's) would otherwise let a software rasteriser bin frame after
+    // frame into one ever larger command scene.
     glFlush();
     current_.drawCalls = cmds.size();
     current_.quads = batch_.quadCount();
