@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "engine/base/log.h"
 
@@ -30,13 +31,15 @@ std::string trim(const std::string& s) {
 }
 }  // namespace
 
-std::optional<std::string> readPrivacyUrlFromConfig(const std::filesystem::path& file) {
+namespace {
+// Every key = value line of the config file, later lines winning.
+std::map<std::string, std::string> readConfig(const std::filesystem::path& file) {
+    std::map<std::string, std::string> values;
     if (file.empty())
-        return std::nullopt;
+        return values;
     std::ifstream in(file);
     if (!in)
-        return std::nullopt;
-    std::optional<std::string> url;
+        return values;
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
@@ -52,10 +55,36 @@ std::optional<std::string> readPrivacyUrlFromConfig(const std::filesystem::path&
                                ": expected key = value; skipped");
             continue;
         }
-        const std::string key = trim(line.substr(0, eq));
         const std::string value = trim(line.substr(eq + 1));
-        if (key == "privacy_url" && !value.empty())
-            url = value;
+        if (!value.empty())
+            values[trim(line.substr(0, eq))] = value;
+    }
+    return values;
+}
+}  // namespace
+
+std::optional<std::string> readPrivacyUrlFromConfig(const std::filesystem::path& file) {
+    const auto values = readConfig(file);
+    if (auto it = values.find("privacy_url"); it != values.end())
+        return it->second;
+    return std::nullopt;
+}
+
+std::string fileUrl(const std::filesystem::path& absolutePath) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const char ch : absolutePath.string()) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '/';
+        if (plain) {
+            url += ch;
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 15];
+        }
     }
     return url;
 }
@@ -71,6 +100,19 @@ std::string resolvePrivacyUrl(const std::optional<std::string>& commandLine,
         return *fromFile;
     std::error_code ec;
     auto page = std::filesystem::absolute(assetDir / "privacy.html", ec);
-    return "file://" +
-           (ec ? (assetDir / "privacy.html").string() : page.lexically_normal().string());
+    return fileUrl(ec ? assetDir / "privacy.html" : page.lexically_normal());
+}
+
+bool resolveParentalGate(bool offOnCommandLine, const std::filesystem::path& configFile) {
+    if (offOnCommandLine)
+        return false;
+    const auto values = readConfig(configFile);
+    const auto it = values.find("parental_gate");
+    if (it == values.end() || it->second == "on")
+        return true;
+    if (it->second == "off")
+        return false;
+    engine::logWarning(configFile.string() + ": parental_gate is \"" + it->second +
+                       "\", expected on or off; the check stays on");
+    return true;
 }

@@ -9,6 +9,9 @@
 
 struct AppSettings {
     std::string privacyPolicyUrl;
+    // The grown-ups' check in front of the privacy page (and any other way
+    // out of the game). On unless a parent or a test turns it off.
+    bool parentalGate = true;
 };
 
 AppSettings& appSettings();
@@ -26,3 +29,12 @@ std::optional<std::string> readPrivacyUrlFromConfig(const std::filesystem::path&
 std::string resolvePrivacyUrl(const std::optional<std::string>& commandLine,
                               const std::filesystem::path& configFile,
                               const std::filesystem::path& assetDir);
+
+// Whether the grown-ups' check is on: off with --no-parental-gate or the
+// config line "parental_gate = off"; any other value than on/off is
+// reported and leaves it on.
+bool resolveParentalGate(bool offOnCommandLine, const std::filesystem::path& configFile);
+
+// A file:// address for a local file, with every byte outside the
+// unreserved set and "/" percent-encoded ("/a b" -> "file:///a%20b").
+std::string fileUrl(const std::filesystem::path& absolutePath);

@@ -29,6 +29,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     store->setBoolForKey("isRequestedHint", false);
     store->setFloatForKey("adScaleRatio", 1.0f);
     store->flush();
+    // A parent who switched the music off expects it off next time too.
+    sound = store->getIntegerForKey(kMusicChoiceKey, 1) == 0 ? 0 : 1;
 
     director->getAudio()->setBackgroundMusicVolume(0.15f);
     isIphone5 = true;

@@ -12,6 +12,8 @@
 extern std::int32_t whichLevel;
 // 1 = background music on, 0 = off (effects always play).
 extern std::int32_t sound;
+// The store key that keeps `sound` from one launch to the next.
+inline constexpr const char* kMusicChoiceKey = "sound";
 // Hint credits (the host's rewarded-video callback adds to it).
 extern std::atomic<std::int32_t> totalHint;
 // Garden pot being planted, 1 to 4.

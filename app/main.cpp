@@ -28,20 +28,32 @@ namespace {
 constexpr const char* kUsage = R"(usage: glintvale [options]
 
   --headless            run with no window and no sound, on virtual time
-  --frames N            headless: run N frames (default 120); with --replay,
-                        N more frames after the script's last event
-  --replay FILE         play an input script (see docs/architecture.md)
-  --record FILE         desktop: write this session's input as a script
-  --screenshot FILE     desktop: render offscreen and save a PNG, then exit
+  --frames N            run N frames (headless default 120; a window runs until
+                        closed); with --replay, N more frames after the
+                        script's last event; at most 2160000 (10 hours)
+  --replay FILE         play an input script (format below)
+  --record FILE         window only: write this session's input as a script
+  --screenshot FILE     window only: render offscreen, save a PNG, then exit
   --after SECONDS       with --screenshot: how long to play first (default 4)
-  --offscreen           desktop: use the offscreen video driver
+  --offscreen           window only: use SDL's offscreen video driver (no display)
+  --size WxH            window only: window (or screenshot) size in pixels; the
+                        game keeps its shape inside, with a border
   --assets DIR          where the built content is (default: next to the binary)
   --data-dir DIR        where settings are stored (default: ~/.local/share/glintvale)
   --privacy-url URL     the privacy-policy page to open
+  --no-parental-gate    open the privacy page without the grown-up check
   --help                this text
 
+Input scripts (--replay, --record) hold one event a line; # starts a comment:
+  <frame> down <x> <y>      <frame> move <x> <y>      <frame> up <x> <y>
+  <frame> cancel <x> <y>    <frame> back
+<frame> counts 1/60 s frames from launch (0 is the first); <x> <y> are units
+of the 768 x 1024 design area, origin bottom-left.
+
 Settings are also read from the environment (GLINTVALE_PRIVACY_URL) and from
-~/.config/glintvale/glintvale.conf (privacy_url = ...); the command line wins.
+~/.config/glintvale/glintvale.conf (privacy_url = ..., parental_gate = on|off);
+the command line wins. Exit status: 0 when the game ends, 1 when it cannot
+start, 2 for a wrong command line or script.
 )";
 
 struct Options {
@@ -49,8 +61,10 @@ struct Options {
     std::optional<std::uint64_t> frames;
     std::optional<fs::path> replay, record, screenshot, assets, dataDir;
     std::optional<std::string> privacyUrl;
-    double after = 4.0;
+    std::optional<double> after;
+    std::optional<std::pair<int, int>> size;
     bool offscreen = false;
+    bool noParentalGate = false;
 };
 
 fs::path executableDir(const char* argv0) {
@@ -72,26 +86,34 @@ fs::path defaultAssetDir(const char* argv0) {
     return dir / "assets";
 }
 
-bool parseNumber(const std::string& s, std::uint64_t& out) {
+bool parseFrames(const std::string& s, std::uint64_t& out) {
     if (s.empty() || s.size() > 12 || s.find_first_not_of("0123456789") != std::string::npos)
         return false;
     out = std::stoull(s);
-    return true;
+    return out <= platform::kMaxFrame;
 }
 
-// Returns 0 to go on, or the exit status to stop with.
+int refuse(const std::string& why) {
+    std::cerr << "glintvale: " << why << "\n";
+    return 2;
+}
+
+// Returns 0 to go on, -1 to stop with status 0 (help), or the exit status
+// to stop with. Every refusal is one line on stderr.
 int parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                std::cerr << "glintvale: " << a << " needs a value\n";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
         std::string v;
+        const bool takesValue = a == "--frames" || a == "--after" || a == "--replay" ||
+                                a == "--record" || a == "--screenshot" || a == "--assets" ||
+                                a == "--data-dir" || a == "--privacy-url" || a == "--size";
+        if (takesValue) {
+            if (i + 1 >= argc)
+                return refuse(a + " needs a value");
+            v = argv[++i];
+            if (v.empty())
+                return refuse(a + " needs a value, not an empty one");
+        }
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return -1;
@@ -99,41 +121,56 @@ int parse(int argc, char** argv, Options& o) {
             o.headless = true;
         } else if (a == "--offscreen") {
             o.offscreen = true;
+        } else if (a == "--no-parental-gate") {
+            o.noParentalGate = true;
         } else if (a == "--frames") {
             std::uint64_t n = 0;
-            if (!value(v) || !parseNumber(v, n)) {
-                std::cerr << "glintvale: --frames needs a whole number\n";
-                return 2;
+            if (!parseFrames(v, n)) {
+                return refuse("--frames needs a whole number from 0 to " +
+                              std::to_string(platform::kMaxFrame) + ", got \"" + v + "\"");
             }
             o.frames = n;
         } else if (a == "--after") {
-            if (!value(v))
-                return 2;
             char* end = nullptr;
-            o.after = std::strtod(v.c_str(), &end);
-            if (*end != '\0' || o.after < 0 || o.after > 3600) {
-                std::cerr << "glintvale: --after needs seconds between 0 and 3600\n";
-                return 2;
+            const double seconds = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end != '\0' || !(seconds >= 0 && seconds <= 3600))
+                return refuse("--after needs seconds between 0 and 3600, got \"" + v + "\"");
+            o.after = seconds;
+        } else if (a == "--size") {
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 ||
+                h < 64 || w > 16384 || h > 16384) {
+                return refuse("--size needs WIDTHxHEIGHT in pixels, 64 to 16384 each, got \"" + v +
+                              "\"");
             }
-        } else if (a == "--replay" || a == "--record" || a == "--screenshot" || a == "--assets" ||
-                   a == "--data-dir" || a == "--privacy-url") {
-            if (!value(v))
-                return 2;
-            if (a == "--replay")
-                o.replay = v;
-            if (a == "--record")
-                o.record = v;
-            if (a == "--screenshot")
-                o.screenshot = v;
-            if (a == "--assets")
-                o.assets = v;
-            if (a == "--data-dir")
-                o.dataDir = v;
-            if (a == "--privacy-url")
-                o.privacyUrl = v;
+            o.size = std::pair{w, h};
+        } else if (a == "--replay") {
+            o.replay = v;
+        } else if (a == "--record") {
+            o.record = v;
+        } else if (a == "--screenshot") {
+            o.screenshot = v;
+        } else if (a == "--assets") {
+            o.assets = v;
+        } else if (a == "--data-dir") {
+            o.dataDir = v;
+        } else if (a == "--privacy-url") {
+            o.privacyUrl = v;
         } else {
-            std::cerr << "glintvale: unknown option " << a << "\n" << kUsage;
-            return 2;
+            return refuse("unknown option " + a + " (see glintvale --help)");
+        }
+    }
+    if (o.after && !o.screenshot)
+        return refuse("--after only goes with --screenshot");
+    if (o.headless) {
+        for (const auto& [given, name] :
+             {std::pair{o.record.has_value(), "--record"},
+              std::pair{o.screenshot.has_value(), "--screenshot"},
+              std::pair{o.offscreen, "--offscreen"}, std::pair{o.size.has_value(), "--size"}}) {
+            if (given)
+                return refuse(std::string(name) +
+                              " needs the window; it does nothing with --headless");
         }
     }
     return 0;
@@ -185,6 +222,7 @@ int main(int argc, char** argv) {
     }
     engine::FileUtils::getInstance().setAssetRoot(assets);
     appSettings().privacyPolicyUrl = resolvePrivacyUrl(o.privacyUrl, defaultConfigPath(), assets);
+    appSettings().parentalGate = resolveParentalGate(o.noParentalGate, defaultConfigPath());
     const fs::path storePath =
         o.dataDir ? *o.dataDir / "settings.kv" : engine::KeyValueStore::defaultPath();
 
@@ -209,9 +247,10 @@ int main(int argc, char** argv) {
     d.recordPath = o.record;
     d.replayPath = o.replay;
     d.screenshotPath = o.screenshot;
-    d.screenshotAfter = o.after;
+    d.screenshotAfter = o.after.value_or(4.0);
     d.frames = o.frames;
     d.offscreen = o.offscreen;
+    d.size = o.size;
     GameApplication app;
     const int status = platform::sdl::runDesktop(app, d);
     if (o.screenshot || o.frames || o.replay)

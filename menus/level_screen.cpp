@@ -6,6 +6,7 @@
 #include "engine/director/director.h"
 #include "menus/main_screen.h"
 #include "platform/bridge/host_bridge.h"
+#include "rooms/garden/flower_view.h"
 #include "rooms/living/bedroom_cleaning.h"
 #include "rooms/living/room_cleaning.h"
 #include "toolkit/effects.h"
@@ -75,7 +76,9 @@ void Level_screen::Redirect() {
     }
 }
 
-void Level_screen::OpenGarden() {}
+void Level_screen::OpenGarden() {
+    Director::getInstance()->replaceScene(FlowerView::createScene());
+}
 
 void Level_screen::update(float) {
     isLevelPopupEnable = false;

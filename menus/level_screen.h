@@ -29,7 +29,7 @@ class Level_screen : public toolkit::ScreenFrame {
 
     void lockTiles();
     void runTileTapEffect(engine::Sprite* tile);
-    // Opens the garden once it exists; until then a garden tile only bursts.
+    // Opens the garden.
     static void OpenGarden();
 
     engine::Sprite* gardenTiles[2] = {};

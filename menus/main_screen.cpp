@@ -5,10 +5,12 @@
 #include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "engine/services/audio.h"
+#include "engine/services/key_value_store.h"
 #include "engine/services/platform_services.h"
 #include "menus/level_screen.h"
 #include "platform/bridge/host_bridge.h"
 #include "toolkit/effects.h"
+#include "toolkit/parental_gate.h"
 
 using namespace engine;
 
@@ -128,6 +130,8 @@ void Main_screen::runPressEffect(Node* button) {
 
 bool Main_screen::onTouchBegan(Touch* touch, Event*) {
     convertTouch(touch);
+    if (parentalGate && parentalGate->isOpen())
+        return true;  // the check has the screen
     if (popupOpen) {
         if (yesButton->getBoundingBox().containsPoint(touchPoint)) {
             TapSound();
@@ -160,16 +164,42 @@ bool Main_screen::onTouchBegan(Touch* touch, Event*) {
             sound = 1;
             soundButton->setTexture("SoundOnBtn.png");
             audio->resumeBackgroundMusic();
+            // Back from the background with the music off left it at volume
+            // 0; on must be heard, at the volume a return brings.
+            if (audio->getBackgroundMusicVolume() <= 0.0f)
+                audio->setBackgroundMusicVolume(1.0f);
         }
+        KeyValueStore* store = Director::getInstance()->getKeyValueStore();
+        store->setIntegerForKey(kMusicChoiceKey, sound);
+        store->flush();
     } else if (privacyButton->getBoundingBox().containsPoint(touchPoint)) {
         TapSound();
         runPressEffect(privacyButton);
-        Director::getInstance()->getPlatformServices()->openURL(appSettings().privacyPolicyUrl);
+        if (!appSettings().parentalGate) {
+            OpenPrivacyPage();
+        } else {
+            // Leaving the game is for grown-ups: the page opens only
+            // behind the check.
+            if (!parentalGate) {
+                parentalGate = toolkit::ParentalGate::create();
+                addChild(parentalGate, 200);
+            }
+            parentalGate->Open([this] { OpenPrivacyPage(); });
+        }
     }
     return true;
 }
 
+void Main_screen::OpenPrivacyPage() {
+    Director::getInstance()->getPlatformServices()->openURL(appSettings().privacyPolicyUrl);
+}
+
 void Main_screen::onKeyReleased(KeyCode code, Event*) {
-    if (code == KeyCode::Back && !popupOpen)
+    if (code != KeyCode::Back)
+        return;
+    if (parentalGate && parentalGate->isOpen()) {
+        parentalGate->Close();
+    } else if (!popupOpen) {
         platform::hostBridge().promotionCall();
+    }
 }

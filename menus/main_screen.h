@@ -7,6 +7,10 @@
 #include "engine/scene/sprite.h"
 #include "toolkit/screen_frame.h"
 
+namespace toolkit {
+class ParentalGate;
+}
+
 class Main_screen : public toolkit::ScreenFrame {
   public:
     static engine::Scene* createScene();
@@ -21,6 +25,9 @@ class Main_screen : public toolkit::ScreenFrame {
     void update(float dt) override;
 
     bool isPopupOpen() const { return popupOpen; }
+    // The grown-ups' check in front of the privacy page; null until the
+    // privacy button is first tapped.
+    toolkit::ParentalGate* getParentalGate() const { return parentalGate; }
 
   protected:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
@@ -31,6 +38,7 @@ class Main_screen : public toolkit::ScreenFrame {
     Main_screen() = default;
 
     static void runPressEffect(engine::Node* button);
+    void OpenPrivacyPage();
 
     engine::Sprite* popupShade = nullptr;
     engine::Sprite* popupPanel = nullptr;
@@ -46,4 +54,5 @@ class Main_screen : public toolkit::ScreenFrame {
     engine::Sprite* title = nullptr;
     engine::ParticleSystem* playBurst = nullptr;
     engine::ParticleSystem* dust = nullptr;
+    toolkit::ParentalGate* parentalGate = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +19,8 @@ bool parseFrame(const std::string& s, std::uint64_t& out) {
             return false;
         v = v * 10 + static_cast<std::uint64_t>(c - '0');
     }
+    if (v > kMaxFrame)
+        return false;
     out = v;
     return true;
 }
@@ -55,7 +58,8 @@ std::optional<InputScript> parseInputScript(const std::string& text, std::string
         };
         InputEvent e;
         if (!parseFrame(w[0], e.frame))
-            return fail("frame must be a whole number, got \"" + w[0] + "\"");
+            return fail("frame must be a whole number up to " + std::to_string(kMaxFrame) +
+                        ", got \"" + w[0] + "\"");
         if (w.size() < 2)
             return fail("missing event kind");
         const std::string& kind = w[1];
@@ -87,6 +91,11 @@ std::optional<InputScript> parseInputScript(const std::string& text, std::string
 }
 
 std::optional<InputScript> loadInputScript(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "input script \"" + path + "\" is a folder, not a file";
+        return std::nullopt;
+    }
     std::ifstream in(path);
     if (!in) {
         error = "cannot read input script \"" + path + "\"";

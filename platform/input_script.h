@@ -30,13 +30,18 @@ struct InputEvent {
     engine::Vec2 position;  // design units; unused for Back
 };
 
+// The last frame a script or a run may name: ten hours at 60 frames a
+// second. Anything larger is a typo, not a session.
+constexpr std::uint64_t kMaxFrame = 10ull * 3600 * 60;
+
 struct InputScript {
     std::vector<InputEvent> events;  // sorted by frame, file order kept
 };
 
 // Parses a whole script. On the first malformed line returns nothing and
-// sets `error` to "line N: reason".
+// sets `error` to "line N: reason". Frames past kMaxFrame are malformed.
 std::optional<InputScript> parseInputScript(const std::string& text, std::string& error);
+// A folder or an unreadable file is refused, like a malformed line.
 std::optional<InputScript> loadInputScript(const std::string& path, std::string& error);
 
 // One line, without the newline, in the form parseInputScript reads.

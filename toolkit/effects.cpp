@@ -1,11 +1,20 @@
 #include "toolkit/effects.h"
 
+#include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "engine/services/audio.h"
 
 namespace toolkit {
 void playSoundEffect(const std::string& file) {
     engine::Director::getInstance()->getAudio()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+void celebrateAndMoveOn(engine::Node* screen, std::function<engine::Scene*()> next) {
+    addParticle("ViewCompleted.plist", screen, {384, 1024}, 100);
+    screen->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(2.0f), engine::CallFunc::create([next = std::move(next)] {
+             engine::Director::getInstance()->replaceScene(next());
+         })}));
 }
 }  // namespace toolkit
 

@@ -3,9 +3,11 @@
 // They keep no state.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/scene/particle_system.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 
 // A sprite from the image file `name` at `position`, scaled, added to
@@ -22,6 +24,11 @@ engine::ParticleSystem* addParticle(const std::string& file, engine::Node* paren
 void TapSound();
 
 namespace toolkit {
+// A finished screen: confetti ("ViewCompleted.plist") bursts over the top
+// of `screen` at (384, 1024), z-order 100, and 2 s later `next()` replaces
+// the running scene.
+void celebrateAndMoveOn(engine::Node* screen, std::function<engine::Scene*()> next);
+
 // Every effect in the game plays once, at pitch 1, centred, full gain; the
 // music switch does not silence effects.
 void playSoundEffect(const std::string& file);

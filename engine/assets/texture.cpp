@@ -1,5 +1,7 @@
 #include "engine/assets/texture.h"
 
+#include <optional>
+
 #include "engine/assets/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
@@ -10,19 +12,21 @@
 namespace engine {
 
 Texture* Texture::createFromPixels(int width, int height, std::vector<std::uint8_t> rgba,
-                                   std::string debugName) {
+                                   std::string debugName, float scale) {
     auto* t = new Texture();
     t->width_ = width;
     t->height_ = height;
+    t->scale_ = scale > 0 ? scale : 1.0f;
     t->pixels_ = std::move(rgba);
     t->name_ = std::move(debugName);
     t->autorelease();
     return t;
 }
 
-void Texture::replacePixels(int width, int height, std::vector<std::uint8_t> rgba) {
+void Texture::replacePixels(int width, int height, std::vector<std::uint8_t> rgba, float scale) {
     width_ = width;
     height_ = height;
+    scale_ = scale > 0 ? scale : 1.0f;
     pixels_ = std::move(rgba);
     ++revision_;
 }
@@ -37,14 +41,18 @@ bool Texture::reloadPixels() {
         return !pixels_.empty();
     if (!pixels_.empty())
         return true;
-    auto bytes = FileUtils::getInstance().readFile(name_);
+    const std::string& file = source_.empty() ? name_ : source_;
+    const auto bytes = FileUtils::getInstance().readFile(file);
     int w = 0, h = 0;
-    std::string error = "not found";
+    std::string error;
     std::vector<std::uint8_t> rgba;
-    if (!bytes || !decodeImage(*bytes, w, h, rgba, error) || w != width_ || h != height_) {
-        warnOnce("image:" + name_,
-                 "image \"" + name_ + "\" cannot be decoded: " +
-                     (bytes && error.empty() ? std::string("its size changed") : error));
+    if (!bytes) {
+        error = "it can no longer be read";
+    } else if (decodeImage(*bytes, w, h, rgba, error) && (w != width_ || h != height_)) {
+        error = "its size changed";
+    }
+    if (!error.empty()) {
+        warnOnce("image:" + name_, "image \"" + file + "\" cannot be decoded: " + error);
         return false;
     }
     if (Director* d = Director::getInstanceIfExists())
@@ -127,42 +135,90 @@ bool decodeImage(const std::vector<std::uint8_t>& bytes, int& width, int& height
     return true;
 }
 
-Texture* TextureCache::addImage(const std::string& file) {
-    if (auto it = textures_.find(file); it != textures_.end())
-        return it->second;
-    auto bytes = FileUtils::getInstance().readFile(file);
+bool TextureCache::load(const std::string& file, int& w, int& h, std::vector<std::uint8_t>& rgba,
+                        float& scale, std::string& source) {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    scale = 1.0f;
+    source = file;
+    if (contentScale_ > 1) {
+        const std::string dense = std::to_string(contentScale_) + "x/" + file;
+        if (FileUtils::getInstance().exists(dense)) {
+            bytes = FileUtils::getInstance().readFile(dense);
+            scale = static_cast<float>(contentScale_);
+            source = dense;
+        }
+    }
+    if (!bytes) {
+        bytes = FileUtils::getInstance().readFile(file);
+        scale = 1.0f;
+        source = file;
+    }
     if (!bytes) {
         warnOnce("image:" + file, "image not found: \"" + file + "\"");
-        return nullptr;
+        return false;
     }
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> rgba;
-    std::string error;
+    rgba.clear();
     if (keepPixels_) {
-        // A renderer will want the pixels: it decodes them right before it
-        // uploads them, so a new screen's images are never all held decoded
-        // at once. Here only the header is read, for the size.
+        // A renderer will want the pixels: it has them decoded right before
+        // it uploads them (Texture::reloadPixels), so a new screen's images
+        // are never all held decoded at once. Here only the header is read.
         int channels = 0;
         if (!stbi_info_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h,
                                    &channels)) {
             const char* reason = stbi_failure_reason();
             warnOnce("image:" + file, "image \"" + file + "\" cannot be decoded: " +
                                           (reason ? reason : "unknown image format"));
-            return nullptr;
+            return false;
         }
-    } else if (!decodeImage(*bytes, w, h, rgba, error)) {
-        warnOnce("image:" + file, "image \"" + file + "\" cannot be decoded: " + error);
-        return nullptr;
-    } else {
-        ++decoded_;
-        rgba.clear();
+        return true;
     }
-    Texture* t = Texture::createFromPixels(w, h, std::move(rgba), file);
+    // Nothing will draw it: decoded once for its size and to find a damaged
+    // file, then dropped.
+    std::string error;
+    if (!decodeImage(*bytes, w, h, rgba, error)) {
+        warnOnce("image:" + file, "image \"" + file + "\" cannot be decoded: " + error);
+        return false;
+    }
+    ++decoded_;
+    rgba.clear();
+    return true;
+}
+
+Texture* TextureCache::addImage(const std::string& file) {
+    if (auto it = textures_.find(file); it != textures_.end())
+        return it->second;
+    int w = 0, h = 0;
+    float scale = 1.0f;
+    std::vector<std::uint8_t> rgba;
+    std::string source;
+    if (!load(file, w, h, rgba, scale, source))
+        return nullptr;
+    Texture* t = Texture::createFromPixels(w, h, std::move(rgba), file, scale);
+    t->source_ = std::move(source);
     t->cached_ = true;
     t->fromFile_ = true;
     t->retain();  // the cache's own reference, given up at a screen change
     textures_[file] = t;
     return t;
+}
+
+void TextureCache::setContentScale(int scale) {
+    scale = scale >= 2 ? 2 : 1;
+    if (scale == contentScale_)
+        return;
+    contentScale_ = scale;
+    // Each loaded image is read again at the new density; its new pixels
+    // are decoded when the renderer next uploads it.
+    for (auto& [file, texture] : textures_) {
+        int w = 0, h = 0;
+        float pixelScale = 1.0f;
+        std::vector<std::uint8_t> rgba;
+        std::string source;
+        if (load(file, w, h, rgba, pixelScale, source)) {
+            texture->source_ = std::move(source);
+            texture->replacePixels(w, h, std::move(rgba), pixelScale);
+        }
+    }
 }
 
 }  // namespace engine

@@ -22,13 +22,17 @@ namespace engine {
 
 class Texture : public Ref {
   public:
-    // Takes RGBA8 pixels, premultiplied, top row first.
+    // Takes RGBA8 pixels, premultiplied, top row first. `scale` is how many
+    // pixels make one design unit: a 2x image of a 100 × 50 picture is
+    // 200 × 100 pixels and still 100 × 50 to the scene.
     static Texture* createFromPixels(int width, int height, std::vector<std::uint8_t> rgba,
-                                     std::string debugName);
+                                     std::string debugName, float scale = 1.0f);
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
+    float getScale() const { return scale_; }
+    // In design units, whatever the pixel density.
     Size getContentSize() const {
-        return {static_cast<float>(width_), static_cast<float>(height_)};
+        return {static_cast<float>(width_) / scale_, static_cast<float>(height_) / scale_};
     }
     const std::string& getName() const { return name_; }
     // Empty when the cache keeps no pixels (no renderer needs them), and for
@@ -43,7 +47,7 @@ class Texture : public Ref {
     bool reloadPixels();
     // Bumped when the pixels change (labels re-render into their texture).
     std::uint32_t getRevision() const { return revision_; }
-    void replacePixels(int width, int height, std::vector<std::uint8_t> rgba);
+    void replacePixels(int width, int height, std::vector<std::uint8_t> rgba, float scale = 1.0f);
 
     // Opaque slot for the renderer backend (its GPU handle or atlas entry).
     void* rendererData = nullptr;
@@ -53,8 +57,10 @@ class Texture : public Ref {
     Texture() = default;
     ~Texture() override;
     int width_ = 0, height_ = 0;
+    float scale_ = 1.0f;
     std::vector<std::uint8_t> pixels_;
     std::string name_;
+    std::string source_;  // the file its pixels are read from (a 2x one, say)
     std::uint32_t revision_ = 0;
     bool cached_ = false;
     bool fromFile_ = false;
@@ -71,6 +77,12 @@ class TextureCache {
     // dropped; with one, only its header is read here and the renderer has
     // it decoded right before uploading it (Texture::reloadPixels).
     void setKeepPixels(bool keep) { keepPixels_ = keep; }
+    // Pixel density of the images: 1, or 2 on large screens, where each
+    // image is read from "2x/<name>" (built at twice the size) if there is
+    // one. Images already loaded are read again at the new density; the
+    // scene sees the same sizes either way.
+    void setContentScale(int scale);
+    int getContentScale() const { return contentScale_; }
     std::size_t size() const { return textures_.size(); }
     // Lets go of every texture that only the cache still holds; returns how
     // many. The director calls it once a replaced screen is gone.
@@ -85,8 +97,15 @@ class TextureCache {
     friend class Texture;
     void forget(Texture* texture);
     void countDecode() { ++decoded_; }
+    // Reads `file` at the current density: its size and the file it came
+    // from ("2x/<name>" or the name), and, unless a renderer will ask for
+    // them later, its pixels once (dropped again where none is needed).
+    // False, reported once, if missing or malformed.
+    bool load(const std::string& file, int& w, int& h, std::vector<std::uint8_t>& rgba,
+              float& scale, std::string& source);
     std::unordered_map<std::string, Texture*> textures_;
     bool keepPixels_ = false;
+    int contentScale_ = 1;
     std::size_t decoded_ = 0;
 };
 

@@ -121,15 +121,27 @@ void Director::releaseDetachedScenes() {
 }
 
 void Director::step(float dt) {
+    advance(dt);
+    drawScene();
+}
+
+void Director::advance(float dt) {
     if (!animating_ || ended_)
         return;
     ++frames_;
     actionManager_.update(dt);
     scheduler_.update(dt);
-    // A screen replaced by this frame's callbacks goes before the new one is
-    // drawn, so the new screen's images never share the GL pages with the
-    // old screen's.
+    // A screen replaced by this frame's callbacks goes, with the images only
+    // it used, before the new one is drawn: the new screen's images never
+    // share the GL pages with the old screen's.
+    releaseDetachedScenes();
+    AutoreleasePool::current().drain();
     releaseReplacedScreens();
+}
+
+void Director::drawScene() {
+    if (!animating_ || ended_)
+        return;
     if (running_ && renderer_) {
         renderer_->beginFrame(getWinSize());
         running_->visit(*renderer_, AffineTransform::identity(), 255);
@@ -150,15 +162,22 @@ void Director::releaseReplacedScreens() {
     }
 }
 
-void Director::mainLoop() {
-    double dt = interval_;
-    if (clock_) {
-        const double now = clock_->now();
-        if (lastTime_ >= 0)
-            dt = std::clamp(now - lastTime_, 0.0, 0.25);
-        lastTime_ = now;
+void Director::setClock(FrameClock* clock) {
+    clock_ = clock;
+    fixedStep_ = FixedStep(interval_);
+}
+
+int Director::mainLoop() {
+    if (!clock_) {
+        step(static_cast<float>(interval_));
+        return 1;
     }
-    step(static_cast<float>(dt));
+    fixedStep_.setInterval(interval_);
+    const int steps = fixedStep_.due(clock_->now());
+    for (int i = 0; i < steps; ++i) advance(static_cast<float>(interval_));
+    if (steps > 0)
+        drawScene();
+    return steps;
 }
 
 void Director::setRenderer(Renderer* r) {

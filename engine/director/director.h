@@ -16,6 +16,7 @@
 #include "engine/assets/texture.h"
 #include "engine/base/ref.h"
 #include "engine/base/types.h"
+#include "engine/director/fixed_step.h"
 #include "engine/director/frame_clock.h"
 #include "engine/director/gl_view.h"
 #include "engine/events/event_dispatcher.h"
@@ -61,12 +62,17 @@ class Director {
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
 
-    // One frame with a given dt.
+    // One frame with a given dt: advance, then draw.
     void step(float dt);
-    // One frame timed by the clock (dt clamped to a quarter second, so a
-    // stall does not fling every animation to its end).
-    void mainLoop();
-    void setClock(FrameClock* clock) { clock_ = clock; }
+    // The game moves on by dt (actions, then the scheduler), nothing drawn.
+    void advance(float dt);
+    // Draws the running scene and presents it.
+    void drawScene();
+    // One host frame timed by the clock: as many fixed steps of the frame
+    // interval as are due (a few at most after a stall), then one drawing
+    // if anything moved. Returns the steps run. Without a clock, one step.
+    int mainLoop();
+    void setClock(FrameClock* clock);
     std::uint64_t getTotalFrames() const { return frames_; }
 
     // --- subsystems ---------------------------------------------------------
@@ -116,7 +122,7 @@ class Director {
     PlatformServices* platform_;
 
     FrameClock* clock_ = nullptr;
-    double lastTime_ = -1;
+    FixedStep fixedStep_;
     double interval_ = 1.0 / 60;
     bool displayStats_ = false;
     bool animating_ = true;

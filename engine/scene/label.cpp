@@ -7,6 +7,7 @@
 #include "engine/assets/file_utils.h"
 #include "engine/assets/stb.h"
 #include "engine/base/log.h"
+#include "engine/director/director.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -164,10 +165,13 @@ void Label::rasterize() {
     bitmapDirty_ = false;
     if (!font_)
         return;
-    const int w = std::max(1, static_cast<int>(std::ceil(contentSize_.width)));
-    const int h = std::max(1, static_cast<int>(std::ceil(contentSize_.height)));
+    // Text is drawn at the images' pixel density, so it is as sharp as they are.
+    rasterScale_ = Director::getInstance()->getTextureCache()->getContentScale();
+    const auto density = static_cast<float>(rasterScale_);
+    const int w = std::max(1, static_cast<int>(std::ceil(contentSize_.width * density)));
+    const int h = std::max(1, static_cast<int>(std::ceil(contentSize_.height * density)));
     std::vector<std::uint8_t> alpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-    const float scale = stbtt_ScaleForPixelHeight(&font_->info, fontSize_);
+    const float scale = stbtt_ScaleForPixelHeight(&font_->info, fontSize_ * density);
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&font_->info, &ascent, &descent, &gap);
     const float lineHeight = static_cast<float>(ascent - descent + gap) * scale;
@@ -180,10 +184,11 @@ void Label::rasterize() {
 
     for (std::size_t li = 0; li < lines_.size(); ++li) {
         float x = 0;
+        const float lineWidth = lineWidths_[li] * density;
         if (hAlign_ == TextHAlignment::Center)
-            x = (static_cast<float>(w) - lineWidths_[li]) * 0.5f;
+            x = (static_cast<float>(w) - lineWidth) * 0.5f;
         if (hAlign_ == TextHAlignment::Right)
-            x = static_cast<float>(w) - lineWidths_[li];
+            x = static_cast<float>(w) - lineWidth;
         const float baseline =
             top + static_cast<float>(li) * lineHeight + static_cast<float>(ascent) * scale;
         const auto cps = codepoints(lines_[li]);
@@ -229,15 +234,17 @@ void Label::rasterize() {
         rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = rgba[i * 4 + 3] = alpha[i];
     }
     if (texture_) {
-        texture_->replacePixels(w, h, std::move(rgba));
+        texture_->replacePixels(w, h, std::move(rgba), density);
     } else {
-        texture_ = Texture::createFromPixels(w, h, std::move(rgba), "label:" + text_);
+        texture_ = Texture::createFromPixels(w, h, std::move(rgba), "label:" + text_, density);
     }
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& m, std::uint8_t opacity) {
-    if (bitmapDirty_)
+    if (bitmapDirty_ ||
+        rasterScale_ != Director::getInstance()->getTextureCache()->getContentScale()) {
         rasterize();
+    }
     if (!texture_ || opacity == 0)
         return;
     drawTexturedRect(renderer, *texture_, BlendMode::Premultiplied, m, contentSize_,

@@ -41,6 +41,9 @@ class Label : public Node {
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld,
               std::uint8_t opacity) override;
 
+    // The rendered text (made when first drawn); null without a font.
+    Texture* getTexture() const { return texture_.get(); }
+
   protected:
     Label();
 
@@ -59,6 +62,7 @@ class Label : public Node {
     std::vector<float> lineWidths_;
     RefPtr<Texture> texture_;
     bool bitmapDirty_ = true;
+    int rasterScale_ = 1;  // pixel density the bitmap was made at
 };
 
 }  // namespace engine

@@ -4,9 +4,19 @@
 // report (once, with its name); the game never hears about it.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace engine {
+
+// A music volume (0..1) is a share of full power, as a listener hears it,
+// not of amplitude: 0.15 plays 8 dB below 1.0, not 16. The launch volume
+// is then quiet yet heard, and a return to full volume is not a jump.
+// Every backend turns volumes into amplitude through this.
+inline float amplitudeForVolume(float volume) {
+    return std::sqrt(std::clamp(volume, 0.0f, 1.0f));
+}
 
 class AudioEngine {
   public:
@@ -15,7 +25,7 @@ class AudioEngine {
     virtual void pauseBackgroundMusic() = 0;
     virtual void resumeBackgroundMusic() = 0;
     virtual void stopBackgroundMusic() = 0;
-    virtual void setBackgroundMusicVolume(float volume) = 0;  // 0..1
+    virtual void setBackgroundMusicVolume(float volume) = 0;  // 0..1, see amplitudeForVolume
     virtual float getBackgroundMusicVolume() const = 0;
     // Returns an id for the playing effect (0 if it could not play).
     virtual unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,

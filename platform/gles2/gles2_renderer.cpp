@@ -74,9 +74,30 @@ std::string Gles2Renderer::glRendererString() {
     return std::string(r ? r : "?") + " | " + (v ? v : "?");
 }
 
+int Gles2Renderer::maxTextureSize() {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
 void Gles2Renderer::setViewport(int width, int height) {
+    setViewport(width, height, 0, 0, width, height);
+}
+
+void Gles2Renderer::setViewport(int width, int height, int pictureX, int pictureY, int pictureW,
+                                int pictureH) {
     viewportW_ = std::max(1, width);
     viewportH_ = std::max(1, height);
+    pictureW_ = std::clamp(pictureW, 1, viewportW_);
+    pictureH_ = std::clamp(pictureH, 1, viewportH_);
+    pictureX_ = std::clamp(pictureX, 0, viewportW_ - pictureW_);
+    pictureY_ = std::clamp(pictureY, 0, viewportH_ - pictureH_);
+}
+
+void Gles2Renderer::setBorderColour(float r, float g, float b) {
+    border_[0] = r;
+    border_[1] = g;
+    border_[2] = b;
 }
 
 void Gles2Renderer::ensurePageTexture(int page) {
@@ -298,12 +319,14 @@ void Gles2Renderer::endFrame() {
     current_.gatherNs += std::chrono::duration_cast<std::chrono::nanoseconds>(
                              std::chrono::steady_clock::now() - finishStart)
                              .count();
-    glViewport(0, 0, viewportW_, viewportH_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
+    glViewport(0, 0, viewportW_, viewportH_);
+    glClearColor(border_[0], border_[1], border_[2], 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    // GL counts rows from the bottom.
+    glViewport(pictureX_, viewportH_ - pictureY_ - pictureH_, pictureW_, pictureH_);
 
     const auto& cmds = batch_.commands();
     if (!cmds.empty()) {

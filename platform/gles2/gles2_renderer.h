@@ -48,6 +48,13 @@ class Gles2Renderer final : public engine::Renderer {
     // The pixel size of what is drawn into (window drawable or offscreen
     // target); the design area is stretched over all of it.
     void setViewport(int width, int height);
+    // The same, with the design area stretched over a picture rectangle of
+    // it (pixels from the top-left corner); the rest is cleared to the
+    // border colour.
+    void setViewport(int width, int height, int pictureX, int pictureY, int pictureW, int pictureH);
+    // Colour (0..1) of what the game does not draw on: the border around
+    // the picture. Black unless set.
+    void setBorderColour(float r, float g, float b);
 
     void beginFrame(engine::Size designSize) override;
     void drawQuads(engine::Texture& texture, engine::BlendMode blend, const engine::Quad* quads,
@@ -58,6 +65,8 @@ class Gles2Renderer final : public engine::Renderer {
     // Figures of the last finished frame.
     const RendererStats& lastFrame() const { return last_; }
     static std::string glRendererString();
+    // GL_MAX_TEXTURE_SIZE of the current context.
+    static int maxTextureSize();
 
   private:
     struct Entry;
@@ -91,6 +100,8 @@ class Gles2Renderer final : public engine::Renderer {
     int attrPos_ = -1, attrUv_ = -1, attrColor_ = -1;
     int uniProj_ = -1, uniTex_ = -1;
     int viewportW_ = 768, viewportH_ = 1024;
+    int pictureX_ = 0, pictureY_ = 0, pictureW_ = 768, pictureH_ = 1024;
+    float border_[3] = {0, 0, 0};
     engine::Size design_{768, 1024};
     RendererStats current_, last_;
     std::vector<std::uint8_t> scratch_;

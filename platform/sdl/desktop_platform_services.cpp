@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <cstring>
-#include <thread>
 
 #include "engine/base/log.h"
 #include "platform/sdl/url_policy.h"
@@ -31,14 +30,40 @@ bool DesktopPlatformServices::openURL(const std::string& url) {
         engine::logWarning("openURL: cannot run " + opener_ + ": " + std::strerror(rc));
         return false;
     }
-    // The opener may linger while the browser starts; reap it off the
-    // game thread so it never becomes a zombie nor stalls a frame.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-    engine::logInfo("openURL: " + url);
+    // The opener may linger while the browser starts: its outcome is
+    // collected by pollOpeners, so no frame waits for it.
+    pending_.push_back({pid, url});
+    engine::logInfo("openURL: handed " + url + " to " + opener_);
     return true;
+}
+
+void DesktopPlatformServices::reap(bool block) {
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        int status = 0;
+        const pid_t done = waitpid(it->pid, &status, block ? 0 : WNOHANG);
+        if (done == 0) {
+            ++it;
+            continue;
+        }
+        if (done < 0) {
+            engine::logWarning("openURL: lost track of " + opener_ + " for " + it->url);
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ++failed_;
+            const std::string how =
+                WIFEXITED(status) ? "exited with status " + std::to_string(WEXITSTATUS(status))
+                                  : "was killed by signal " + std::to_string(WTERMSIG(status));
+            engine::logWarning("openURL failed: " + opener_ + " " + how + " for " + it->url);
+        }
+        it = pending_.erase(it);
+    }
+}
+
+void DesktopPlatformServices::pollOpeners() {
+    reap(false);
+}
+
+void DesktopPlatformServices::waitForOpeners() {
+    reap(true);
 }
 
 void DesktopPlatformServices::showMessageBox(const std::string& message, const std::string& title) {

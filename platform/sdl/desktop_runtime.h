@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace engine {
 class Application;
-}
+class FrameClock;
+}  // namespace engine
 
 namespace platform::sdl {
 
@@ -20,9 +23,18 @@ struct DesktopOptions {
     std::optional<std::filesystem::path> recordPath, replayPath;
     std::optional<std::filesystem::path> screenshotPath;
     double screenshotAfter = 0;
+    // Window (or screenshot) size in pixels; unset: fit the display (a
+    // screenshot: 768 × 1280). The game keeps its 3:5 picture inside.
+    std::optional<std::pair<int, int>> size;
     std::optional<std::uint64_t> frames;  // stop after N frames (replay: N more after the script)
     bool offscreen =
         false;  // SDL_VIDEODRIVER=offscreen (also implied by --screenshot with no DISPLAY)
+    // The clock the game is stepped on. Unset: a visible window uses the
+    // wall clock; offscreen runs and screenshots step once per frame, as
+    // fast as the GL allows. `wait` idles until the next step is due
+    // (default SDL_Delay); tests inject both.
+    engine::FrameClock* clock = nullptr;
+    std::function<void(double seconds)> wait;
 };
 
 // Runs the game in a window until it ends; returns the process exit status.

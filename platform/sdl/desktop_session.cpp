@@ -20,9 +20,15 @@ namespace {
 
 using engine::Director;
 
-// A screenshot is the 3:5 window shape at design width.
+// The game's picture is 3:5: the screens squash their layers to suit
+// phone-shaped screens, so this shape shows the art undistorted. A
+// screenshot is that shape at design width, the 1x size of the content.
 constexpr int kShotWidth = 768;
 constexpr int kShotHeight = 1280;
+// Above about 1.5 times the 1x size, images are drawn from the 2x content.
+constexpr double kDenseAbove = 1.5;
+// Plum, the art's outline colour: the picture sits in it like in a frame.
+constexpr float kBorder[3] = {0x4A / 255.0f, 0x33 / 255.0f, 0x50 / 255.0f};
 
 bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -50,7 +56,18 @@ void initialWindowSize(int& w, int& h) {
 DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& options)
     : app_(app), options_(options) {
     const bool screenshot = options.screenshotPath.has_value();
-    const bool offscreen = options.offscreen || !hasDisplay();
+    // A window nobody can see would run forever: without a display only an
+    // offscreen run (asked for, or a screenshot) goes on. A video driver
+    // named in SDL_VIDEODRIVER (a framebuffer console, say) is SDL's to try.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool namedDriver = driver && *driver;
+    if (!options.offscreen && !screenshot && !hasDisplay() && !namedDriver) {
+        error_ =
+            "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+            "use --headless, --screenshot FILE or --offscreen";
+        return;
+    }
+    const bool offscreen = options.offscreen || (screenshot && !hasDisplay());
     if (offscreen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Touch screens send finger events; the mouse copies SDL would make of
@@ -79,11 +96,16 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     int w = kShotWidth, h = kShotHeight;
+    if (options.size) {
+        w = std::max(1, options.size->first);
+        h = std::max(1, options.size->second);
+    }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (screenshot) {
         flags |= SDL_WINDOW_HIDDEN;
     } else {
-        initialWindowSize(w, h);
+        if (!options.size)
+            initialWindowSize(w, h);
         flags |= SDL_WINDOW_RESIZABLE;
     }
     window_ =
@@ -99,10 +121,20 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     }
     SDL_GL_MakeCurrent(window_, context_);
     keepGlDriverLoadedForLeakChecks();
-    paced_ = !offscreen && !screenshot;
-    vsync_ = paced_ && SDL_GL_SetSwapInterval(1) == 0;
-    if (!paced_)
+    // A visible window steps on the wall clock and presents as often as the
+    // display lets it; offscreen runs step once a frame, unpaced.
+    const bool live = !offscreen && !screenshot;
+    vsync_ = live && SDL_GL_SetSwapInterval(1) == 0;
+    if (!live)
         SDL_GL_SetSwapInterval(0);
+    clock_ = options.clock;
+    if (!clock_ && live) {
+        wallClock_ = std::make_unique<engine::SteadyFrameClock>();
+        clock_ = wallClock_.get();
+    }
+    wait_ = options.wait ? options.wait : [](double seconds) {
+        SDL_Delay(static_cast<Uint32>(std::ceil(seconds * 1000)));
+    };
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     engine::logInfo("desktop: " + Gles2Renderer::glRendererString() + " (video driver " +
@@ -111,8 +143,10 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
                     std::to_string(dh) + (vsync_ ? ", vsync" : ""));
 
     renderer_ = std::make_unique<Gles2Renderer>();
+    maxTextureSize_ = Gles2Renderer::maxTextureSize();
+    renderer_->setBorderColour(kBorder[0], kBorder[1], kBorder[2]);
     if (screenshot) {
-        target_ = std::make_unique<OffscreenTarget>(kShotWidth, kShotHeight);
+        target_ = std::make_unique<OffscreenTarget>(w, h);
         if (!target_->isComplete()) {
             error_ = "cannot render offscreen: framebuffer incomplete";
             return;
@@ -132,6 +166,7 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     director->setKeyValueStore(store_.get());
     services_ = std::make_unique<DesktopPlatformServices>("xdg-open", !offscreen && !screenshot);
     director->setPlatformServices(services_.get());
+    platform::setHostBridge(&bridge_);
 
     if (options.replayPath) {
         auto script = loadInputScript(options.replayPath->string(), error_);
@@ -170,7 +205,7 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
         screenshotFrame_ = static_cast<std::uint64_t>(
             std::max(1.0, std::round(options.screenshotAfter / interval)));
     }
-    nextDeadline_ = SDL_GetPerformanceCounter();
+    stepper_ = engine::FixedStep(director->getAnimationInterval());
     ok_ = true;
 }
 
@@ -191,6 +226,8 @@ DesktopSession::~DesktopSession() {
             director->setPlatformServices(nullptr);
         }
     }
+    if (&platform::hostBridge() == &bridge_)
+        platform::setHostBridge(nullptr);
     engine::GLView::setFactory(nullptr);
     recorder_.flush();
     if (view_)
@@ -207,21 +244,27 @@ DesktopSession::~DesktopSession() {
 }
 
 void DesktopSession::updateGeometry() {
-    SDL_GetWindowSize(window_, &geometry_.windowW, &geometry_.windowH);
-    SDL_GL_GetDrawableSize(window_, &geometry_.drawableW, &geometry_.drawableH);
-    geometry_.windowW = std::max(1, geometry_.windowW);
-    geometry_.windowH = std::max(1, geometry_.windowH);
-    int w = std::max(1, geometry_.drawableW), h = std::max(1, geometry_.drawableH);
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
     if (target_) {
         // The picture is the offscreen target's, whatever the window is.
-        w = target_->width();
-        h = target_->height();
-        geometry_ = {w, h, w, h};
+        ww = dw = target_->width();
+        wh = dh = target_->height();
     }
-    if (view_)
-        view_->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
-    if (renderer_)
-        renderer_->setViewport(w, h);
+    geometry_ = letterbox(ww, wh, dw, dh, kShotWidth, kShotHeight);
+    if (view_) {
+        view_->setFrameSize(
+            {static_cast<float>(geometry_.picW()), static_cast<float>(geometry_.picH())});
+    }
+    if (renderer_) {
+        renderer_->setViewport(geometry_.drawableW, geometry_.drawableH, geometry_.pictureX,
+                               geometry_.pictureY, geometry_.picW(), geometry_.picH());
+    }
+    // Large pictures draw from the 2x content, where the GL can hold its
+    // biggest images (a 2x background is 1536 × 2560).
+    const bool dense = geometry_.picH() > kDenseAbove * kShotHeight && maxTextureSize_ >= 4096;
+    Director::getInstance()->getTextureCache()->setContentScale(dense ? 2 : 1);
 }
 
 void DesktopSession::apply(const InputEvent& event) {
@@ -254,7 +297,8 @@ void DesktopSession::handle(const SDL_Event& ev) {
                 if (background_) {
                     background_ = false;
                     app_.applicationWillEnterForeground();
-                    nextDeadline_ = SDL_GetPerformanceCounter();
+                    if (clock_)
+                        stepper_.restart(clock_->now());  // the pause is not caught up
                 }
                 return;
             default:
@@ -284,18 +328,24 @@ bool DesktopSession::takeScreenshot() {
     return true;
 }
 
-void DesktopSession::pace() {
-    if (!paced_ || vsync_)
-        return;
-    const double interval = Director::getInstance()->getAnimationInterval();
-    const std::uint64_t freq = SDL_GetPerformanceFrequency();
-    nextDeadline_ += static_cast<std::uint64_t>(interval * static_cast<double>(freq));
-    const std::uint64_t now = SDL_GetPerformanceCounter();
-    if (nextDeadline_ > now) {
-        SDL_Delay(static_cast<Uint32>((nextDeadline_ - now) * 1000 / freq));
-    } else if (now - nextDeadline_ > freq / 4) {
-        nextDeadline_ = now;  // fell far behind (a debugger, a stall): start afresh
+bool DesktopSession::stepOnce() {
+    if (replaying_) {
+        for (const InputEvent& e : player_.take(frame_)) apply(e);
     }
+    auto* director = Director::getInstance();
+    director->advance(static_cast<float>(director->getAnimationInterval()));
+    ++frame_;
+    recorder_.flush();
+    services_->pollOpeners();
+    if (services_->exitRequested()) {
+        finish(services_->exitStatus());
+    } else if (director->isEnded()) {
+        finish(0);
+    } else if (frameLimit_ && frame_ >= *frameLimit_) {
+        finish(0);
+    }
+    // A screenshot shows exactly its frame, so stepping stops there.
+    return !done_ && !(screenshotFrame_ && frame_ >= *screenshotFrame_);
 }
 
 bool DesktopSession::runFrame() {
@@ -311,28 +361,30 @@ bool DesktopSession::runFrame() {
     if (done_)
         return false;
 
-    if (replaying_) {
-        for (const InputEvent& e : player_.take(frame_)) apply(e);
+    int steps = 1;
+    if (clock_) {
+        stepper_.setInterval(Director::getInstance()->getAnimationInterval());
+        steps = stepper_.due(clock_->now());
+        if (steps == 0) {
+            // Nothing has moved since the last picture: idle until it will.
+            wait_(stepper_.untilNext(clock_->now()));
+            return true;
+        }
     }
-    auto* director = Director::getInstance();
-    director->step(static_cast<float>(director->getAnimationInterval()));
-    ++frame_;
-    recorder_.flush();
-
-    if (screenshotFrame_ && frame_ >= *screenshotFrame_) {
+    for (int i = 0; i < steps && stepOnce(); ++i) {
+    }
+    // The picture of the last step, even when the run ends with it (the
+    // exit popup's yes shows nothing new, but a screenshot needs it).
+    if (!done_ || screenshotFrame_) {
+        Director::getInstance()->drawScene();
+        ++presented_;
+    }
+    if (!done_ && screenshotFrame_ && frame_ >= *screenshotFrame_)
         finish(takeScreenshot() ? 0 : 1);
-    } else if (services_->exitRequested()) {
-        finish(services_->exitStatus());
-    } else if (director->isEnded()) {
-        finish(0);
-    } else if (frameLimit_ && frame_ >= *frameLimit_) {
-        finish(0);
-    }
     if (done_) {
         store_->flush();
         return false;
     }
-    pace();
     return true;
 }
 

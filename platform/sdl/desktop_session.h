@@ -3,21 +3,27 @@
 // session and replay it.
 //
 // Frames are counted from launch: frame 0 is the first frame after
-// applicationDidFinishLaunching. Input handled before a frame is stepped
-// belongs to that frame, both when it is recorded and when a script is
-// replayed. Every frame advances the game by the frame interval exactly
-// (a fixed step); a visible window is paced by vsync or a delay, offscreen
-// runs go as fast as the GL allows.
+// applicationDidFinishLaunching. A frame is one fixed step of the frame
+// interval; input handled before a frame is stepped belongs to that frame,
+// both when it is recorded and when a script is replayed. A visible window
+// runs as many steps as the wall clock says are due (a few at most after a
+// stall), then draws and presents once, so the game's speed never follows
+// the buffer swap; offscreen runs step once per frame, as fast as the GL
+// allows.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/base/ref.h"
+#include "engine/director/fixed_step.h"
+#include "engine/director/frame_clock.h"
+#include "platform/bridge/host_bridge.h"
 #include "platform/input_injector.h"
 #include "platform/sdl/desktop_runtime.h"
 #include "platform/gles2/gles2_renderer.h"
@@ -49,10 +55,13 @@ class DesktopSession {
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
 
-    // Handles pending events and runs one frame; false once the run is over
-    // (window closed, the game ended or asked to exit, frame limit, the
-    // screenshot taken).
+    // Handles pending events, runs the steps that are due and presents
+    // (or idles until a step is due); false once the run is over (window
+    // closed, the game ended or asked to exit, frame limit, the screenshot
+    // taken).
     bool runFrame();
+    // Pictures presented so far.
+    std::uint64_t presented() const { return presented_; }
     int exitStatus() const { return status_; }
     std::uint64_t frame() const { return frame_; }
     bool inBackground() const { return background_; }
@@ -66,7 +75,7 @@ class DesktopSession {
     void updateGeometry();
     void finish(int status);
     bool takeScreenshot();
-    void pace();
+    bool stepOnce();
 
     engine::Application& app_;
     DesktopOptions options_;
@@ -81,6 +90,9 @@ class DesktopSession {
     std::unique_ptr<MixerAudio> audio_;
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<DesktopPlatformServices> services_;
+    // A desktop has no host part; this one turns the back key's promotion
+    // call into the exit popup, as a phone's host would.
+    DesktopHostBridge bridge_;
     InputInjector injector_;
     InputTranslator translator_;
     ScriptRecorder recorder_;
@@ -93,9 +105,13 @@ class DesktopSession {
     bool background_ = false;
     bool done_ = false;
     int status_ = 0;
-    bool paced_ = false;
     bool vsync_ = false;
-    std::uint64_t nextDeadline_ = 0;
+    engine::FrameClock* clock_ = nullptr;  // null: one step per frame
+    std::unique_ptr<engine::FrameClock> wallClock_;
+    engine::FixedStep stepper_;
+    std::function<void(double)> wait_;
+    std::uint64_t presented_ = 0;
+    int maxTextureSize_ = 0;
 };
 
 }  // namespace platform::sdl

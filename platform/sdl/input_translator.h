@@ -15,16 +15,29 @@
 namespace platform::sdl {
 
 // SDL reports the mouse in window points, the GL drawable is in pixels;
-// with high-DPI they differ, and the view is the drawable.
+// with high-DPI they differ. The game's picture is a rectangle of the
+// drawable (pixels from its top-left corner) and the view is that picture;
+// the rest of the drawable is border. A picture of width 0 is all of it.
 struct ViewGeometry {
     int windowW = 1, windowH = 1;
     int drawableW = 1, drawableH = 1;
+    int pictureX = 0, pictureY = 0, pictureW = 0, pictureH = 0;
+
+    int picW() const { return pictureW > 0 ? pictureW : drawableW; }
+    int picH() const { return pictureH > 0 ? pictureH : drawableH; }
 };
+
+// The largest picture of aspect aspectW : aspectH centred in the drawable,
+// so the game keeps its shape in a window of any shape.
+ViewGeometry letterbox(int windowW, int windowH, int drawableW, int drawableH, int aspectW,
+                       int aspectH);
 
 class InputTranslator {
   public:
     // The script event for an SDL event, if it is input the game takes.
-    // Positions are turned into design units through `view`.
+    // Positions are turned into design units through `view`. A touch that
+    // starts on the border is no touch; one that strays onto it is held at
+    // the picture's edge.
     std::optional<InputEvent> translate(const SDL_Event& event, const ViewGeometry& geometry,
                                         const engine::GLView& view, std::uint64_t frame);
     bool isTouching() const { return source_ != Source::None; }

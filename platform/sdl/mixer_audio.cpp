@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef GLINTVALE_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +17,9 @@
 namespace platform::sdl {
 namespace {
 
+// SDL2_mixer's volumes scale amplitude.
 int mixVolume(float v) {
-    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    return static_cast<int>(std::lround(engine::amplitudeForVolume(v) * MIX_MAX_VOLUME));
 }
 
 // The file of a sound, or nothing (reported once) if there is none.
@@ -31,9 +35,18 @@ std::optional<std::filesystem::path> soundPath(const std::string& file) {
     return path;
 }
 
+#ifdef GLINTVALE_HAVE_ALSA
+// ALSA's library prints every step of a failed device search (eight lines
+// when there is no sound card); SDL's error, reported below, says it all.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
 }  // namespace
 
 MixerAudio::MixerAudio() {
+#ifdef GLINTVALE_HAVE_ALSA
+    snd_lib_error_set_handler(quietAlsa);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::logWarning(std::string("no sound device (") + SDL_GetError() +
                            "); the game runs silently");

@@ -45,8 +45,7 @@ TEST(ContentNames, EveryFileTheCodeNamesIsBuilt) {
         for (const auto& entry : fs::recursive_directory_iterator(src / folder)) {
             if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h")
                 continue;
-            std::ifstream in(entry.path());
-            const std::string text{std::istreambuf_iterator<char>(in), {}};
+            const std::string text = testing_support::readTextFile(entry.path());
             for (std::string name : quotedFileNames(text)) {
                 if (name.find('%') != std::string::npos) {
                     if (name.find("%d") == std::string::npos)

@@ -49,13 +49,16 @@ std::uint8_t alphaAt(const ga::Image& image, int x, int y) {
 
 }  // namespace
 
-TEST(BuiltImages, EveryListedImageExistsAtItsListedSize) {
+TEST(BuiltImages, EveryListedImageExistsAtItsListedSizeAndAtTwiceIt) {
     const auto images = manifest();
     ASSERT_FALSE(images.empty()) << "no manifest at " << GLINTVALE_TEST_IMAGE_MANIFEST;
     for (const auto& [name, size] : images) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ga::checkPngFile(kAssetDir + "/" + name, size.width, size.height, false),
                   std::nullopt);
+        EXPECT_EQ(
+            ga::checkPngFile(kAssetDir + "/2x/" + name, size.width * 2, size.height * 2, false),
+            std::nullopt);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "menus/setting_panel.h"
 #include "rooms/living/tool_reach.h"
+#include "tests/support/room_entry.h"
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
@@ -153,33 +154,7 @@ void Player::playUntil(int step) {
 }
 
 void Player::enterBedroom() {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::string name = rt_.screenName();
-        if (name == "BedRoomCleaning") {
-            // Its listener joins on the first tick.
-            rt_.frame();
-            return;
-        }
-        if (name == "Main_screen") {
-            wait(2.5);
-            if (Sprite* play = rt_.findSprite("PlayBtn.png"))
-                rt_.tap(play);
-            wait(1.1);
-        } else if (name == "Level_screen") {
-            wait(2.1);
-            if (Sprite* tile = rt_.findSprite("Level_4.png"))
-                rt_.tap(tile);
-            wait(1.1);
-        } else {
-            // Any other room: leave through its settings panel.
-            wait(0.7);
-            rt_.back();
-            rt_.frame();
-            if (Sprite* yes = rt_.findSprite("Popup_YES.png"))
-                rt_.tap(yes);
-            rt_.frame();
-        }
-    }
+    testing_support::enterRoom(rt_, "Level_4.png", "BedRoomCleaning");
 }
 
 }  // namespace bedroom_test

@@ -29,13 +29,21 @@ using platform::sdl::OffscreenTarget;
 constexpr int kSize = 64;
 using Rgb = std::array<int, 3>;
 
-RefPtr<Texture> solid(int w, int h, Rgb c, const char* name) {
-    std::vector<std::uint8_t> px;
-    for (int i = 0; i < w * h; ++i) {
-        px.insert(px.end(), {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
-                             static_cast<std::uint8_t>(c[2]), 255});
+// Filled by index: GCC 12 at -O3 warns about a write it imagines in
+// vector::insert of an initialiser list into an empty vector.
+std::vector<std::uint8_t> opaquePixels(int w, int h, Rgb c) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        px[i] = static_cast<std::uint8_t>(c[0]);
+        px[i + 1] = static_cast<std::uint8_t>(c[1]);
+        px[i + 2] = static_cast<std::uint8_t>(c[2]);
+        px[i + 3] = 255;
     }
-    return RefPtr<Texture>(Texture::createFromPixels(w, h, std::move(px), name));
+    return px;
+}
+
+RefPtr<Texture> solid(int w, int h, Rgb c, const char* name) {
+    return RefPtr<Texture>(Texture::createFromPixels(w, h, opaquePixels(w, h, c), name));
 }
 
 // A quad over the design rectangle [x0, x1] × [y0, y1].
@@ -154,6 +162,21 @@ TEST_F(GlRenderer, ImagesSharingAPageDrawInOneCallWhateverTheirOrder) {
     expectNear(at(px, 28, 32), {0, 0, 255}, "c");
 }
 
+TEST_F(GlRenderer, TheDesignAreaFillsThePictureAndTheRestIsBorder) {
+    // A 64 × 64 target with a 32 × 64 picture in the middle: x 16..47.
+    renderer->setViewport(kSize, kSize, 16, 0, 32, kSize);
+    renderer->setBorderColour(0x4A / 255.0f, 0x33 / 255.0f, 0x50 / 255.0f);
+    Texture& red = keep(solid(2, 2, {255, 0, 0}, "red"));
+    begin();
+    draw(red, rect(0, 0, kSize, kSize));  // the whole design area
+    renderer->endFrame();
+    const auto px = target->readPixels();
+    expectNear(at(px, 8, 32), {0x4A, 0x33, 0x50}, "left border");
+    expectNear(at(px, 56, 32), {0x4A, 0x33, 0x50}, "right border");
+    expectNear(at(px, 17, 1), {255, 0, 0}, "picture's top-left");
+    expectNear(at(px, 46, 62), {255, 0, 0}, "picture's bottom-right");
+}
+
 TEST_F(GlRenderer, ChangedPixelsAreUploadedAgain) {
     // Labels re-render into their texture; the revision tells.
     Texture& label = keep(solid(4, 4, {255, 0, 0}, "label"));
@@ -162,17 +185,13 @@ TEST_F(GlRenderer, ChangedPixelsAreUploadedAgain) {
     renderer->endFrame();
     expectNear(at(target->readPixels(), 32, 32), {255, 0, 0}, "first text");
 
-    std::vector<std::uint8_t> bigger;
-    for (int i = 0; i < 40 * 8; ++i) bigger.insert(bigger.end(), {0, 0, 255, 255});
-    label.replacePixels(40, 8, std::move(bigger));
+    label.replacePixels(40, 8, opaquePixels(40, 8, {0, 0, 255}));
     begin();
     draw(label, rect(0, 0, 64, 64));
     renderer->endFrame();
     expectNear(at(target->readPixels(), 32, 32), {0, 0, 255}, "longer text");
 
-    std::vector<std::uint8_t> smaller;
-    for (int i = 0; i < 2 * 2; ++i) smaller.insert(smaller.end(), {0, 255, 0, 255});
-    label.replacePixels(2, 2, std::move(smaller));
+    label.replacePixels(2, 2, opaquePixels(2, 2, {0, 255, 0}));
     begin();
     draw(label, rect(0, 0, 64, 64));
     renderer->endFrame();
@@ -187,13 +206,7 @@ TEST_F(GlRenderer, ALabelWiderThanAPageMovesBetweenPagesOfItsOwn) {
         Rgb colour;
     } steps[] = {{100, {0, 255, 0}}, {120, {0, 0, 255}}, {8, {255, 255, 0}}};
     for (const auto& step : steps) {
-        std::vector<std::uint8_t> px;
-        for (int i = 0; i < step.w * 6; ++i) {
-            px.insert(px.end(), {static_cast<std::uint8_t>(step.colour[0]),
-                                 static_cast<std::uint8_t>(step.colour[1]),
-                                 static_cast<std::uint8_t>(step.colour[2]), 255});
-        }
-        label.replacePixels(step.w, 6, std::move(px));
+        label.replacePixels(step.w, 6, opaquePixels(step.w, 6, step.colour));
         begin();
         draw(label, rect(0, 0, 64, 64));
         renderer->endFrame();

@@ -1,10 +1,13 @@
 # One image test: renders a settled screen offscreen and compares it with
 # its reference picture; with -DUPDATE=ON replaces the reference instead.
 #   -DGAME=glintvale -DCOMPARE=glintvale-image-compare -DREFERENCE=ref.png
-#   -DOUTPUT=out.png -DAFTER=seconds -DSCREEN=Main_screen [-DREPLAY=script]
+#   -DOUTPUT=out.png -DAFTER=seconds -DSCREEN=Main_screen [-DREPLAY=script] [-DSIZE=WxH]
 set(args --offscreen --screenshot "${OUTPUT}" --after "${AFTER}" --data-dir "${OUTPUT}.data")
 if(REPLAY)
   list(APPEND args --replay "${REPLAY}")
+endif()
+if(SIZE)
+  list(APPEND args --size "${SIZE}")
 endif()
 # Image tests check pixels. In sanitizer builds the leak check at exit is
 # off for this run: LeakSanitizer's stop-the-world sometimes crashes while

@@ -1,10 +1,10 @@
-# glintvale_image_test(TEST_NAME NAME SCREEN AFTER [REPLAY script] [FIXTURE f] [LABELS l...])
+# glintvale_image_test(TEST_NAME NAME SCREEN AFTER [REPLAY script] [SIZE WxH] [FIXTURE f] [LABELS l...])
 # One image test: the game renders offscreen for AFTER seconds (replaying
-# REPLAY, if given), must end on SCREEN, and its picture is compared with
+# REPLAY, if given; in a picture of SIZE, default 768x1280), must end on SCREEN, and its picture is compared with
 # ${reference_dir}/NAME.png. The matching update command is appended to the
 # caller's `update_commands`, for its update-… target.
 function(glintvale_image_test test_name name screen after)
-  cmake_parse_arguments(ARG "" "REPLAY;FIXTURE" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "REPLAY;FIXTURE;SIZE" "LABELS" ${ARGN})
   set(defs
     -DGAME=$<TARGET_FILE:glintvale>
     -DCOMPARE=$<TARGET_FILE:glintvale-image-compare>
@@ -12,7 +12,8 @@ function(glintvale_image_test test_name name screen after)
     -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/${name}.png
     -DAFTER=${after}
     -DSCREEN=${screen}
-    -DREPLAY=${ARG_REPLAY})
+    -DREPLAY=${ARG_REPLAY}
+    -DSIZE=${ARG_SIZE})
   set(script ${PROJECT_SOURCE_DIR}/tests/desktop/image_test.cmake)
   add_test(NAME ${test_name} COMMAND ${CMAKE_COMMAND} ${defs} -P ${script})
   set(labels desktop ${ARG_LABELS})

@@ -238,4 +238,55 @@ TEST(ScriptRecordReplay, RecorderReportsAnUnwritablePath) {
     EXPECT_NE(error.find("rec.txt"), std::string::npos);
 }
 
+TEST(Letterbox, TheGamesShapeIsKeptInAWindowOfAnyShape) {
+    struct Window {
+        int w, h;
+        ViewGeometry want;  // picture x, y, w, h only
+    } cases[] = {
+        {1200, 700, {0, 0, 0, 0, 390, 0, 420, 700}},   // wide: borders left and right
+        {600, 1000, {0, 0, 0, 0, 0, 0, 600, 1000}},    // exactly 3:5
+        {600, 2000, {0, 0, 0, 0, 0, 500, 600, 1000}},  // tall: above and below
+        {1, 1, {0, 0, 0, 0, 0, 0, 1, 1}},              // never empty
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const ViewGeometry g = platform::sdl::letterbox(c.w, c.h, c.w, c.h, 3, 5);
+        EXPECT_EQ(g.pictureX, c.want.pictureX);
+        EXPECT_EQ(g.pictureY, c.want.pictureY);
+        EXPECT_EQ(g.pictureW, c.want.pictureW);
+        EXPECT_EQ(g.pictureH, c.want.pictureH);
+    }
+}
+
+TEST_F(InputTranslatorTest, TouchesOnTheBorderDoNothingAndADragOntoItStopsAtTheEdge) {
+    // A 1200 × 700 window: the 420 × 700 picture starts at x = 390. The
+    // view is the picture, 420 × 700 pixels over the design area.
+    view->setFrameSize({420, 700});
+    const ViewGeometry g = platform::sdl::letterbox(1200, 700, 1200, 700, 3, 5);
+    const Uint32 L = SDL_BUTTON_LMASK;
+    const std::vector<Case> cases = {
+        {"a click on the border",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 100, 350), mouseMotion(500, 350, L),
+          mouseButton(SDL_MOUSEBUTTONUP, 500, 350)},
+         {}},
+        {"a finger on the border", {finger(SDL_FINGERDOWN, 1, 0.99f, 0.5f)}, {}},
+        {"a drag from the picture onto the border",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 600, 350), mouseMotion(1100, 350, L),
+          mouseButton(SDL_MOUSEBUTTONUP, 1100, 350)},
+         {{Kind::Down, 384, 512}, {Kind::Move, 768, 512}, {Kind::Up, 768, 512}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputTranslator t;
+        const auto got = run(t, c.events, g);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].kind, c.expected[i].kind) << i;
+            EXPECT_NEAR(got[i].position.x, c.expected[i].x, 0.01) << i;
+            EXPECT_NEAR(got[i].position.y, c.expected[i].y, 0.01) << i;
+        }
+        EXPECT_FALSE(t.isTouching());
+    }
+}
+
 }  // namespace

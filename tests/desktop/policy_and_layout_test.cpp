@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app_settings.h"
+#include "engine/base/log.h"
 #include "platform/gles2/atlas_layout.h"
-#include "platform/sdl/desktop_platform_services.h"
 #include "platform/gles2/quad_batch.h"
+#include "platform/sdl/desktop_platform_services.h"
 #include "platform/sdl/url_policy.h"
 
 namespace {
@@ -70,6 +72,29 @@ TEST(DesktopPlatformServices, RefusedAddressesNeverReachTheOpener) {
 TEST(DesktopPlatformServices, MissingOpenerIsAFailureNotACrash) {
     platform::sdl::DesktopPlatformServices services("glintvale-no-such-opener", false);
     EXPECT_FALSE(services.openURL("https://example.org/"));
+}
+
+TEST(DesktopPlatformServices, AnOpenerThatFailsIsReportedWithItsAddress) {
+    struct Case {
+        const char* opener;
+        int failures;
+    } cases[] = {{"true", 0}, {"false", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        platform::sdl::DesktopPlatformServices services(c.opener, false);
+        const int warnings = engine::warningCount();
+        ASSERT_TRUE(services.openURL("file:///no/such/page.html"));
+        services.waitForOpeners();
+        EXPECT_EQ(services.failedOpeners(), c.failures);
+        EXPECT_EQ(engine::warningCount() - warnings, c.failures);
+    }
+}
+
+TEST(DesktopPlatformServices, TheShippedPageInAFolderWithASpaceIsOpened) {
+    // The default address is made from the content folder's path.
+    const std::string url = resolvePrivacyUrl(std::nullopt, {}, "/home/a parent/Glintvale café");
+    EXPECT_EQ(url, "file:///home/a%20parent/Glintvale%20caf%C3%A9/privacy.html");
+    EXPECT_EQ(urlRefusalReason(url), std::nullopt);
 }
 
 TEST(DesktopPlatformServices, ExitRequestCarriesItsStatus) {

@@ -18,6 +18,7 @@
 #include "engine/assets/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "engine/director/frame_clock.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/services/audio.h"
@@ -109,10 +110,11 @@ class DesktopSessionTest : public ::testing::Test {
     SDL_Point windowPoint(engine::Vec2 design) const {
         const engine::Vec2 view = Director::getInstance()->convertToUI(design);
         const auto g = session->geometry();
-        return {static_cast<int>(view.x * static_cast<float>(g.windowW) /
-                                 static_cast<float>(g.drawableW)),
-                static_cast<int>(view.y * static_cast<float>(g.windowH) /
-                                 static_cast<float>(g.drawableH))};
+        const float x = view.x + static_cast<float>(g.pictureX);
+        const float y = view.y + static_cast<float>(g.pictureY);
+        return {
+            static_cast<int>(x * static_cast<float>(g.windowW) / static_cast<float>(g.drawableW)),
+            static_cast<int>(y * static_cast<float>(g.windowH) / static_cast<float>(g.drawableH))};
     }
     void push(Uint32 type, SDL_Point p, Uint32 buttonState = 0) {
         SDL_Event e{};
@@ -143,6 +145,17 @@ class DesktopSessionTest : public ::testing::Test {
         frames(1);
     }
 
+    void pushBackKey() {
+        SDL_Event e{};
+        e.type = SDL_KEYUP;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    bool exitPopupOpen() {
+        auto* popup = findSprite(Director::getInstance()->getRunningScene(), "Exit_Popup.png");
+        return popup && popup->getParent()->getPosition() == engine::Vec2{0, 0};
+    }
+
     fs::path dir;
     DesktopOptions options;
     std::unique_ptr<GameApplication> app;
@@ -162,8 +175,7 @@ TEST_F(DesktopSessionTest, ARecordedSessionReplaysToTheSameState) {
     const std::uint64_t total = session->frame();
     const std::string recorded = describeScene();
 
-    std::ifstream in(script);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = testing_support::readTextFile(script);
     EXPECT_NE(text.find("150 down "), std::string::npos) << text;
     EXPECT_NE(text.find("151 move "), std::string::npos) << text;
     EXPECT_NE(text.find("152 up "), std::string::npos) << text;
@@ -288,6 +300,118 @@ TEST_F(DesktopSessionTest, AResizedWindowKeepsTouchesOnTheirDesignPoints) {
     const engine::Vec2 corner = Director::getInstance()->convertToGL({300, 500});
     EXPECT_FLOAT_EQ(corner.x, 768);
     EXPECT_FLOAT_EQ(corner.y, 0);
+}
+
+TEST_F(DesktopSessionTest, TheBackKeyOnTheMainScreenOpensTheExitPopup) {
+    // The shipped session, not a bridge installed by the test: no closes
+    // the popup, yes ends the run with status 0.
+    start();
+    frames(150);  // the main screen listens after 2 s
+    ASSERT_EQ(screenName(), "Main_screen");
+    pushBackKey();
+    frames(2);
+    ASSERT_TRUE(exitPopupOpen());
+    click("Exit_No.png");
+    EXPECT_FALSE(exitPopupOpen());
+
+    pushBackKey();
+    frames(2);
+    ASSERT_TRUE(exitPopupOpen());
+    auto* yes = findSprite(Director::getInstance()->getRunningScene(), "Exit_Yes.png");
+    ASSERT_NE(yes, nullptr);
+    const engine::Size size = yes->getContentSize();
+    push(SDL_MOUSEBUTTONDOWN,
+         windowPoint(yes->convertToWorldSpace({size.width / 2, size.height / 2})));
+    int more = 0;
+    while (session->runFrame()) ASSERT_LT(++more, 10) << "the run did not end";
+    EXPECT_EQ(session->exitStatus(), 0);
+}
+
+TEST_F(DesktopSessionTest, TheGameRunsAtSixtyStepsASecondWhateverTheSwapDoes) {
+    // The offscreen swap returns at once, like a driver that ignores vsync.
+    // Each frame the injected clock moves on by 1 ms; idling moves it on by
+    // what was asked (a real sleep) in the second case, not at all in the
+    // first (a busy host).
+    for (const bool sleeps : {false, true}) {
+        SCOPED_TRACE(sleeps ? "idle sleeps" : "idle returns at once");
+        engine::VirtualFrameClock clock;
+        options.clock = &clock;
+        options.wait = [&](double seconds) {
+            if (sleeps)
+                clock.advance(seconds);
+        };
+        restart();
+        int calls = 0;
+        while (clock.now() < 10.0) {
+            ASSERT_TRUE(session->runFrame());
+            clock.advance(0.001);
+            ++calls;
+        }
+        EXPECT_NEAR(static_cast<double>(session->frame()), 600, 2) << calls << " host frames";
+        EXPECT_NEAR(static_cast<double>(session->presented()), 600, 2);
+        options.clock = nullptr;
+        options.wait = nullptr;
+    }
+}
+
+TEST_F(DesktopSessionTest, AStallIsCaughtUpByAFewStepsOnly) {
+    engine::VirtualFrameClock clock;
+    options.clock = &clock;
+    options.wait = [](double) {};
+    start();
+    frames(1);
+    const std::uint64_t before = session->frame();
+    clock.advance(5.0);  // a debugger, a swapped-out machine
+    frames(1);
+    EXPECT_LE(session->frame() - before, 5u);
+    EXPECT_GE(session->frame() - before, 1u);
+    options.clock = nullptr;
+    options.wait = nullptr;
+}
+
+TEST_F(DesktopSessionTest, AWideWindowShowsTheGameAtItsShapeAndIgnoresTheBorder) {
+    // 1200 × 700: the picture is 420 × 700 in the middle; the design area
+    // is exactly as it is, inside it.
+    const fs::path script = dir / "session.txt";
+    options.size = std::pair{1200, 700};
+    options.recordPath = script;
+    start();
+    frames(150);
+    const auto g = session->geometry();
+    EXPECT_EQ(Director::getInstance()->getOpenGLView()->getFrameSize(), (engine::Size{420, 700}));
+    EXPECT_EQ(Director::getInstance()->getWinSize(), (engine::Size{768, 1024}));
+    EXPECT_EQ(g.pictureX * g.windowW / g.drawableW, 390);
+    // A click left of the picture, level with the play button, is no touch.
+    const SDL_Point play = windowPoint({154, 512 + (560 - 512) * 0.85f});
+    push(SDL_MOUSEBUTTONDOWN, {play.x - 300, play.y});
+    frames(1);
+    push(SDL_MOUSEBUTTONUP, {play.x - 300, play.y});
+    frames(1);
+    // The picture itself still answers.
+    click("SoundOnBtn.png");
+    EXPECT_EQ(sound, 0);
+    session.reset();
+    const std::string text = testing_support::readTextFile(script);
+    EXPECT_EQ(text.find(" down "), text.rfind(" down ")) << "only the sound button's click\n"
+                                                         << text;
+}
+
+TEST_F(DesktopSessionTest, ATallWindowDrawsFromTheTwiceAsDenseContentAtTheSameLayout) {
+    struct Case {
+        int w, h;
+        int scale;
+    } cases[] = {{1296, 2160, 2}, {768, 1280, 1}, {1152, 1920, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        options.size = std::pair{c.w, c.h};
+        restart();
+        frames(2);
+        EXPECT_EQ(Director::getInstance()->getTextureCache()->getContentScale(), c.scale);
+        auto* bg = findSprite(Director::getInstance()->getRunningScene(), "MainScreen_BG.png");
+        ASSERT_NE(bg, nullptr);
+        EXPECT_EQ(bg->getContentSize(), (engine::Size{768, 1280}));
+        EXPECT_EQ(bg->getTexture()->getPixelsWide(), 768 * c.scale);
+    }
 }
 
 TEST_F(DesktopSessionTest, AnUnwritableRecordingStopsTheStartWithAReason) {

@@ -207,4 +207,42 @@ TEST_F(AssetsTest, LabelsWrapInTheirBoxWithTheGamesFont) {
     EXPECT_EQ(warningCount() - before, 1);
 }
 
+TEST_F(AssetsTest, AtTwiceTheDensityImagesHaveTwiceThePixelsAndTheSameSize) {
+    // The scene is laid out in design units; only the pixels change.
+    copyReal("PlayBtn.png");
+    copyReal("Menu.png");  // no 2x beside it: stays as it is
+    std::filesystem::create_directory(dir / "2x");
+    std::filesystem::copy_file(testing_support::assetDir() / "2x" / "PlayBtn.png",
+                               dir / "2x" / "PlayBtn.png");
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Sprite* play = Sprite::create("PlayBtn.png");
+    Sprite* menu = Sprite::create("Menu.png");
+    scene->addChild(play);
+    scene->addChild(menu);
+    const Size playSize = play->getContentSize(), menuSize = menu->getContentSize();
+    const int playPixels = play->getTexture()->getPixelsWide();
+    EXPECT_EQ(playSize.width, static_cast<float>(playPixels));
+
+    cache->setContentScale(2);
+    EXPECT_EQ(play->getTexture()->getPixelsWide(), 2 * playPixels) << "loaded images are re-read";
+    EXPECT_EQ(play->getTexture()->getContentSize(), playSize);
+    EXPECT_EQ(play->getContentSize(), playSize);
+    EXPECT_EQ(Sprite::create("PlayBtn.png")->getContentSize(), playSize);
+    EXPECT_EQ(menu->getTexture()->getContentSize(), menuSize);
+    EXPECT_FLOAT_EQ(menu->getTexture()->getScale(), 1.0f);
+
+    FileUtils::getInstance().setAssetRoot(testing_support::assetDir());
+    Label* label = Label::createWithTTF("Hello", "teddybear.ttf", 40, {200, 60});
+    scene->addChild(label);
+    step(1);
+    ASSERT_NE(label->getTexture(), nullptr);
+    EXPECT_EQ(label->getTexture()->getPixelsWide(), 400) << "text as sharp as the images";
+    EXPECT_EQ(label->getTexture()->getContentSize(), Size(200, 60));
+
+    cache->setContentScale(1);
+    step(1);
+    EXPECT_EQ(play->getTexture()->getPixelsWide(), playPixels);
+    EXPECT_EQ(label->getTexture()->getPixelsWide(), 200);
+}
+
 }  // namespace

@@ -89,8 +89,10 @@ TEST_F(LevelScreenTest, AGardenTileSparklesAndAsksForAnAd) {
         << "the tap effect squeezes the tile";
     advance(0.3);
     EXPECT_FLOAT_EQ(sprite("Level_Flower_2.png")->getScale(), 1.0f);
-    advance(1.0);
-    EXPECT_EQ(screenName(), "Level_screen") << "the garden opens only once it is built";
+    advance(0.05);
+    EXPECT_EQ(screenName(), "Level_screen") << "the garden opens one second after the tap";
+    advance(0.1);
+    EXPECT_EQ(screenName(), "FlowerView");
 }
 
 TEST_F(LevelScreenTest, TheBackKeyDuringTheWaitGoesHomeAndDropsThePendingRoom) {

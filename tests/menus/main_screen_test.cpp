@@ -3,6 +3,7 @@
 #include "menus/main_screen.h"
 #include "app/app_settings.h"
 #include "app/game_state.h"
+#include "engine/services/key_value_store.h"
 #include "tests/support/game_test.h"
 
 using namespace engine;
@@ -12,7 +13,7 @@ namespace {
 
 class MainScreenTest : public GameTest {
   protected:
-    Main_screen* mainScreen() { return dynamic_cast<Main_screen*>(rt().screen()); }
+    Main_screen* mainScreen() { return &screenAs<Main_screen>(); }
 };
 
 TEST_F(MainScreenTest, StartsTheMusicAndSettlesItsButtons) {
@@ -53,7 +54,7 @@ namespace {
 
 class MainScreenButtonsTest : public GameTest {
   protected:
-    Main_screen* mainScreen() { return dynamic_cast<Main_screen*>(rt().screen()); }
+    Main_screen* mainScreen() { return &screenAs<Main_screen>(); }
     void ready() {
         launch();
         advance(3.5);  // everything has landed and touches are on
@@ -99,7 +100,11 @@ TEST_F(MainScreenButtonsTest, TheSoundButtonSwitchesOnlyTheMusic) {
 }
 
 TEST_F(MainScreenButtonsTest, WithTheMusicOffTheScreenIsBuiltSilentAndToggleResumesIt) {
-    sound = 0;
+    {
+        engine::KeyValueStore stored(options.storePath);
+        stored.setIntegerForKey(kMusicChoiceKey, 0);
+        ASSERT_TRUE(stored.flush());
+    }
     ready();
     EXPECT_TRUE(rt().audio().musicPaused());
     EXPECT_EQ(rt().audio().musicFile(), "BG.mp3");
@@ -109,13 +114,51 @@ TEST_F(MainScreenButtonsTest, WithTheMusicOffTheScreenIsBuiltSilentAndToggleResu
     EXPECT_FALSE(rt().audio().musicPaused());
 }
 
-TEST_F(MainScreenButtonsTest, PrivacyOpensTheConfiguredPageWithATap) {
+TEST_F(MainScreenButtonsTest, TheMusicChoiceIsKeptForTheNextLaunch) {
+    for (const char* button : {"SoundOnBtn.png", "SoundOffBtn.png"}) {
+        SCOPED_TRACE(button);
+        const int before = sound;
+        ready();
+        tapSprite(button);
+        ASSERT_NE(sound, before);
+        const int chosen = sound;
+        runtime.reset();
+        app.reset();
+        engine::Director::destroyInstance();
+        resetGameState();  // a new process: `sound` starts at 1 again
+        ready();
+        EXPECT_EQ(sound, chosen);
+        EXPECT_EQ(rt().audio().musicPaused(), chosen == 0);
+        EXPECT_NE(sprite(chosen ? "SoundOnBtn.png" : "SoundOffBtn.png"), nullptr);
+        runtime.reset();
+        app.reset();
+        engine::Director::destroyInstance();
+    }
+}
+
+TEST_F(MainScreenButtonsTest, MusicSwitchedOnAfterABackgroundWithItOffIsHeard) {
+    ready();
+    tapSprite("SoundOnBtn.png");
+    ASSERT_EQ(sound, 0);
+    rt().enterBackground();
+    rt().enterForeground();
+    EXPECT_FLOAT_EQ(rt().audio().getBackgroundMusicVolume(), 0.0f);
+    advance(0.7);
+    tapSprite("SoundOffBtn.png");
+    EXPECT_EQ(sound, 1);
+    EXPECT_FALSE(rt().audio().musicPaused());
+    EXPECT_FLOAT_EQ(rt().audio().getBackgroundMusicVolume(), 1.0f);
+}
+
+TEST_F(MainScreenButtonsTest, PrivacyOpensTheConfiguredPageWithATapWhenTheCheckIsOff) {
     appSettings().privacyPolicyUrl = "https://example.org/privacy";
+    appSettings().parentalGate = false;
     ready();
     tapSprite("MS_privacypolicy.png");
     EXPECT_EQ(rt().services().openedUrls(),
               std::vector<std::string>{"https://example.org/privacy"});
     EXPECT_EQ(rt().audio().effectCount("Tap.mp3"), 1u);
+    appSettings().parentalGate = true;
 }
 
 TEST_F(MainScreenButtonsTest, TheBannerIsAskedForOnceAfterOneSecond) {

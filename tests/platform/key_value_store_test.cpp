@@ -17,10 +17,7 @@ class KeyValueStoreTest : public ::testing::Test {
         file = dir / "nested" / "settings.kv";
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string read() {
-        std::ifstream in(file);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string read() { return testing_support::readTextFile(file); }
     std::filesystem::path dir, file;
 };
 
@@ -87,8 +84,7 @@ TEST_F(KeyValueStoreTest, AFlushReplacesTheFileWholeAndNeverWritesIntoTheOldOne)
     const std::string before = read();
     s.setIntegerForKey("totalHint", 2);
     ASSERT_TRUE(s.flush());
-    std::ifstream in(oldLink);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    EXPECT_EQ(testing_support::readTextFile(oldLink), before);
     EXPECT_EQ(KeyValueStore(file).getIntegerForKey("totalHint", 0), 2);
     // No temporary files are left behind.
     int entries = 0;

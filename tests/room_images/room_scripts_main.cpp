@@ -4,15 +4,11 @@
 // follow the real art wherever it is drawn.
 //
 //   glintvale-room-scripts OUT_DIR
-#include <cstdio>
-#include <fstream>
-#include <functional>
 #include <iostream>
 
-#include "app/game_application.h"
-#include "app/game_state.h"
 #include "tests/bedroom/bedroom_player.h"
 #include "tests/living/living_room_player.h"
+#include "tests/room_images/script_recorder.h"
 
 namespace {
 
@@ -22,28 +18,15 @@ constexpr std::uint64_t kMidwayFrames = 40 * 60;
 
 bool write(const std::filesystem::path& file, const std::string& what,
            const std::function<int(platform::HeadlessRuntime&)>& play, std::uint64_t limit) {
-    resetGameState();
-    platform::HeadlessOptions o;
-    o.assetDir = GLINTVALE_TEST_ASSET_DIR;
-    platform::HeadlessRuntime rt(o);
-    GameApplication app;
-    rt.launch(app);
-    rt.startRecording();
+    int refused = 0;
+    const bool ok = room_images::recordScript(
+        file, what, [&](platform::HeadlessRuntime& rt) { refused = play(rt); }, limit);
     // A script may only hold touches a finger can make on the glass.
-    if (const int refused = play(rt); refused != 0) {
+    if (refused != 0) {
         std::cerr << file << ": " << what << " needed " << refused << " touches off the screen\n";
         return false;
     }
-    if (rt.frameNumber() + 60 > limit) {
-        std::cerr << file << ": " << what << " takes " << rt.frameNumber() << " frames, more than "
-                  << limit - 60 << "\n";
-        return false;
-    }
-    std::ofstream out(file);
-    out << "# " << what
-        << "\n# Written by glintvale-room-scripts from the room players; do not edit.\n";
-    for (const auto& e : rt.recorded().events) out << platform::formatInputEvent(e) << "\n";
-    return static_cast<bool>(out);
+    return ok;
 }
 
 }  // namespace

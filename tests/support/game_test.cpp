@@ -1,5 +1,6 @@
 #include "tests/support/game_test.h"
 
+#include <fstream>
 #include <random>
 
 #include "app/game_state.h"
@@ -8,6 +9,20 @@ namespace testing_support {
 
 std::filesystem::path assetDir() {
     return GLINTVALE_TEST_ASSET_DIR;
+}
+
+std::string readTextFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    in.read(text.data(), size);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
 }
 
 std::filesystem::path makeTempDir() {

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/game_application.h"
@@ -46,6 +47,15 @@ class GameTest : public ::testing::Test {
     void advance(double seconds) { runtime->advance(seconds); }
     void frames(std::uint64_t n) { runtime->runFrames(n); }
     std::string screenName() const { return runtime->screenName(); }
+    // The running screen as its class; throws (the test fails) if another
+    // screen runs, so no test goes on with a null screen.
+    template <class Screen>
+    Screen& screenAs() const {
+        auto* s = dynamic_cast<Screen*>(runtime->screen());
+        if (!s)
+            throw std::logic_error("the running screen is " + screenName());
+        return *s;
+    }
     engine::Sprite* sprite(const std::string& file) const;
     // Taps the middle of the (first) sprite showing `file`; fails the test
     // if there is none.
@@ -64,6 +74,10 @@ class GameTest : public ::testing::Test {
 
 // Asset folder of the build under test.
 std::filesystem::path assetDir();
+// The whole file as text ("" if it cannot be read). Reads by size: GCC 12
+// at -O3 sees a null dereference that cannot happen inside the stream
+// iterators, and warnings are errors.
+std::string readTextFile(const std::filesystem::path& file);
 // A new empty folder under the system temp dir, removed by the fixture.
 std::filesystem::path makeTempDir();
 

@@ -46,6 +46,6 @@ total="$("$SOX" --i -s "$work/render.wav")"
 "$SOX" -m -v 1 "$work/loop.wav" -v 1 "$work/ringout.wav" "$work/folded.wav"
 # The fold can only be as long as the loop; anything longer would mean the
 # ring-out outlasted a whole pass, which the check above rules out.
-"$SOX" "$work/folded.wav" "$work/final.wav" trim 0 "${loop_samples}s" gain -n -4
+"$SOX" "$work/folded.wav" "$work/final.wav" trim 0 "${loop_samples}s" gain -n -6
 
 encode_mp3 "$name" "$work/final.wav" "$out" 20 90
