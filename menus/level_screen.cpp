@@ -6,7 +6,9 @@
 #include "engine/director/director.h"
 #include "menus/main_screen.h"
 #include "platform/bridge/host_bridge.h"
+#include "rooms/bathroom/bathroom_cleaning.h"
 #include "rooms/garden/flower_view.h"
+#include "rooms/kitchen/kitchen_view.h"
 #include "rooms/living/bedroom_cleaning.h"
 #include "rooms/living/room_cleaning.h"
 #include "toolkit/effects.h"
@@ -67,6 +69,12 @@ void Level_screen::Redirect() {
     switch (whichLevel) {
         case 1:
             Director::getInstance()->replaceScene(RoomCleaning::createScene());
+            break;
+        case 2:
+            Director::getInstance()->replaceScene(KitchenView::createScene());
+            break;
+        case 3:
+            Director::getInstance()->replaceScene(BathroomCleaning::createScene());
             break;
         case 4:
             Director::getInstance()->replaceScene(BedRoomCleaning::createScene());

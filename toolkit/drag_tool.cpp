@@ -105,10 +105,16 @@ bool DragTool::pickUp(Vec2 touch, HintHelper* hints) {
 bool DragTool::follow(Vec2 touch) {
     if (!isHeld())
         return false;
+    ride(touch);
+    return true;
+}
+
+void DragTool::ride(Vec2 touch) {
+    if (!sprite_)
+        return;
     if (options_.dragZ >= 0)
         sprite_->setLocalZOrder(options_.dragZ);
     sprite_->setPosition(touch + options_.rideOffset);
-    return true;
 }
 
 Rect DragTool::relativeSquare() const {
@@ -181,6 +187,13 @@ bool DragTool::showHint(HintHelper* hints, std::span<Sprite* const> dirts,
 bool DragTool::release(ScreenFrame* screen, std::function<void()> afterLanding) {
     if (!isHeld())
         return false;
+    flyHome(screen, std::move(afterLanding));
+    return true;
+}
+
+void DragTool::flyHome(ScreenFrame* screen, std::function<void()> afterLanding) {
+    if (!sprite_)
+        return;
     if (screen)
         screen->HoldTouchOFF(options_.holdTouchSeconds);
     sprite_->stopAllActions();
@@ -201,7 +214,6 @@ bool DragTool::release(ScreenFrame* screen, std::function<void()> afterLanding) 
              if (afterLanding)
                  afterLanding();
          })}));
-    return true;
 }
 
 void DragTool::settle(Vec2 at) {

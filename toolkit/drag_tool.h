@@ -142,6 +142,10 @@ class DragTool {
     // Touch-move: while held the tool rides at touch + rideOffset, at dragZ.
     // True while it is held.
     bool follow(engine::Vec2 touch);
+    // Rides at touch + rideOffset, at dragZ, whatever its opacity says: for
+    // objects whose screen keeps "held" elsewhere (a selected piece, a
+    // stand-in picture for a tool lying at home).
+    void ride(engine::Vec2 touch);
 
     // The working square where the tool is now, in its parent's coordinates.
     engine::Rect workingArea() const;
@@ -177,6 +181,9 @@ class DragTool {
     // flightSeconds; then it rests (restZ, opacity 255), onLanded runs, then
     // `afterLanding`. False (and nothing happens) unless it was held.
     bool release(ScreenFrame* screen, std::function<void()> afterLanding);
+    // The flight of release(), whatever its opacity says: touch held off,
+    // actions stopped, onRelease, home in flightSeconds, then it rests.
+    void flyHome(ScreenFrame* screen, std::function<void()> afterLanding);
     // Puts the object down for good at `at`: actions stopped, done (253),
     // restZ. Used when a dragged object reaches its place.
     void settle(engine::Vec2 at);

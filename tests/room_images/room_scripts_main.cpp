@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "tests/bedroom/bedroom_player.h"
+#include "tests/kitchen/kitchen_player.h"
 #include "tests/living/living_room_player.h"
 #include "tests/room_images/script_recorder.h"
 
@@ -15,6 +16,8 @@ namespace {
 // Frames the screenshot waits from launch; a script must end well before.
 constexpr std::uint64_t kStartFrames = 9 * 60;
 constexpr std::uint64_t kMidwayFrames = 40 * 60;
+// The kitchen's return from washing the dishes comes later.
+constexpr std::uint64_t kReturnFrames = 60 * 60;
 
 bool write(const std::filesystem::path& file, const std::string& what,
            const std::function<int(platform::HeadlessRuntime&)>& play, std::uint64_t limit) {
@@ -70,6 +73,56 @@ int main(int argc, char** argv) {
             bedroom_test::Player p(rt);
             p.enterBedroom();
             p.playUntil(3);
+            return p.refusedTouches();
+        },
+        kMidwayFrames);
+    ok &= write(
+        dir / "kitchen_start.txt", "into the kitchen",
+        [](platform::HeadlessRuntime& rt) {
+            kitchen_test::Player p(rt);
+            p.enterKitchen();
+            return p.refusedTouches();
+        },
+        kStartFrames);
+    ok &= write(
+        dir / "kitchen_midway.txt", "the kitchen with its fridge filled and two plates in the sink",
+        [](platform::HeadlessRuntime& rt) {
+            kitchen_test::Player p(rt);
+            p.enterKitchen();
+            p.playUntil(8);
+            return p.refusedTouches();
+        },
+        kMidwayFrames);
+    ok &= write(
+        dir / "kitchen_return.txt", "back in the kitchen after washing the dishes",
+        [](platform::HeadlessRuntime& rt) {
+            kitchen_test::Player p(rt);
+            p.enterCloseUp();
+            for (int i = 0; i < 10 && p.zoom(); ++i) p.playStep(false);
+            return p.refusedTouches();
+        },
+        kReturnFrames);
+    ok &= write(
+        dir / "dishes_start.txt", "into dish washing",
+        [](platform::HeadlessRuntime& rt) {
+            kitchen_test::Player p(rt);
+            p.enterCloseUp();
+            return p.refusedTouches();
+        },
+        kMidwayFrames);
+    ok &= write(
+        dir / "dishes_midway.txt", "dish washing with the tap on and the top plate clean",
+        [](platform::HeadlessRuntime& rt) {
+            kitchen_test::Player p(rt);
+            p.enterCloseUp();
+            p.playStep(false);  // the tap on
+            KitchenZoomView* z = p.zoom();
+            const engine::Vec2 at = z->scrubFinger();
+            p.dragTo(kitchen_test::reachableCentre(z->getBrush()), at, 15);
+            p.scrub(
+                at, [z] { return z->getScrubCounter() >= 160; }, 400);
+            p.up(at);
+            p.wait(1.2);
             return p.refusedTouches();
         },
         kMidwayFrames);

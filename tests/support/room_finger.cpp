@@ -123,4 +123,29 @@ void RoomFinger::followHint(const Hint& hint, const std::function<bool()>& done,
     up(hint.to);
 }
 
+void RoomFinger::goToRoom(const char* tile, const std::function<bool()>& arrived) {
+    for (int attempt = 0; attempt < 8 && !arrived(); ++attempt) {
+        const std::string name = rt_.screenName();
+        if (name == "Main_screen") {
+            wait(2.5);
+            if (engine::Sprite* play = rt_.findSprite("PlayBtn.png"))
+                rt_.tap(play);
+            wait(1.1);
+        } else if (name == "Level_screen") {
+            wait(2.1);
+            if (engine::Sprite* t = rt_.findSprite(tile))
+                rt_.tap(t);
+            wait(1.1);
+        } else {
+            wait(0.7);
+            rt_.back();
+            rt_.frame();
+            if (engine::Sprite* yes = rt_.findSprite("Popup_YES.png"))
+                rt_.tap(yes);
+            rt_.frame();
+        }
+    }
+    rt_.frame();
+}
+
 }  // namespace testing_support

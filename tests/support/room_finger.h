@@ -47,6 +47,12 @@ class RoomFinger {
     // `done()` holds or `limit` moves were made; returns the moves made.
     int rub(engine::Vec2 at, const std::function<bool()>& done, int limit);
     void wait(double seconds) { rt_.advance(seconds); }
+    // From whatever screen runs to the room whose room-selection tile is
+    // `tile` ("Level_3.png"), the way a child goes there: play on the main
+    // screen, the tile on room selection, the leave-room popup in any other
+    // room. Stops as soon as `arrived()` holds, then lets the new screen's
+    // listener join (one frame).
+    void goToRoom(const char* tile, const std::function<bool()>& arrived);
 
     // Watches hand 0 of `hints` through one whole slide (at most ~2.5 s):
     // null if no hand is shown.

@@ -1,0 +1,76 @@
+#include "rooms/bathroom/bathroom_cleaning.h"
+
+#include "app/game_state.h"
+#include "engine/actions/action.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "menus/level_screen.h"
+#include "rooms/bathroom/bathtub_view.h"
+#include "rooms/bathroom/toilet_view.h"
+#include "rooms/bathroom/washbasin_view.h"
+#include "toolkit/drag_tool.h"
+#include "toolkit/effects.h"
+
+using namespace engine;
+
+namespace {
+// Where each overlay covers its corner of the background.
+constexpr Vec2 kOverlayPlaces[3] = {{105, 333}, {494, 412}, {703, 166}};
+
+bool cornerDone(int n) {
+    switch (n) {
+        case 1:
+            return isWashBasinDone;
+        case 2:
+            return isToiletCleaningDone;
+        default:
+            return isBathTabDone;
+    }
+}
+}  // namespace
+
+BathroomCleaning::BathroomCleaning()
+    : RoomFrame(
+          {.tallScreenValue = 70, .hasHintOverlay = false, .releaseCallsToolTouchEnd = false}) {}
+
+Scene* BathroomCleaning::createScene() {
+    return toolkit::createSceneWith<BathroomCleaning>();
+}
+BathroomCleaning* BathroomCleaning::create() {
+    return toolkit::createScreen<BathroomCleaning>();
+}
+
+Vec2 BathroomCleaning::overlayPlace(int n) {
+    return kOverlayPlaces[n - 1];
+}
+
+bool BathroomCleaning::buildRoom() {
+    background = createSprite(true, this, "BR_Bg.png", {384, 512}, 1.0f, 1);
+    // All three exist first, off screen; then the unfinished ones go to
+    // their corners. A finished corner shows clean and cannot be touched.
+    for (int n = 1; n <= 3; ++n)
+        overlays[n - 1] = createSprite(true, this, stringFormat("BR_MainDirt%d.png", n),
+                                       toolkit::kParked, 1.0f, 1);
+    for (int n = 1; n <= 3; ++n)
+        if (!cornerDone(n))
+            overlays[n - 1]->setPosition(kOverlayPlaces[n - 1]);
+
+    if (isWashBasinDone && isToiletCleaningDone && isBathTabDone)
+        toolkit::celebrateAndMoveOn(this, &Level_screen::createScene);
+    return true;
+}
+
+bool BathroomCleaning::RoomTouchBegan() {
+    for (int n = 1; n <= 3; ++n) {
+        Sprite* overlay = overlays[n - 1];
+        if (!overlay->getBoundingBox().containsPoint(touchPoint) || overlay->getOpacity() != 255)
+            continue;
+        TapSound();
+        Scene* next = n == 1   ? BathRoom_WashbasinView::createScene()
+                      : n == 2 ? BathRoom_ToiletView::createScene()
+                               : BathRoom_BathTabView::createScene();
+        Director::getInstance()->replaceScene(next);
+        break;
+    }
+    return true;
+}

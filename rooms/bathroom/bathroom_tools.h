@@ -1,0 +1,34 @@
+// The tools the bathroom's close-ups share, made the same way in each: the
+// spray bottle with its pumping trigger and mist, and the towel and brush,
+// hidden until their step. Each screen gives its own homes.
+#pragma once
+
+#include "engine/scene/particle_system.h"
+#include "engine/scene/sprite.h"
+#include "toolkit/drag_tool.h"
+
+namespace bathroom {
+
+// The bristles of "BT_Brush.png": the square right of and below the
+// middle of the brush.
+inline constexpr engine::Rect kBristles{0, -50, 50, 50};
+
+struct SprayBottle {
+    toolkit::DragTool tool;
+    engine::ParticleSystem* mist = nullptr;
+};
+
+// "BT_Spray1.png" at `home` on `screen` (z-order 1, hidden), held at its
+// nozzle tip (anchor (0.5, 0.95)), with the mist "BT_SprayPar.plist" at the
+// nozzle, stopped. Picked up, the trigger pumps (two pictures, 0.2 s each)
+// and the mist runs; released, both stop and the still picture shows. The
+// mist lands beside the nozzle, 100 to 150 units out on the side it points
+// to: a mirrored bottle points left.
+SprayBottle makeSprayBottle(engine::Node* screen, engine::Vec2 home, bool mirrored);
+// Its step is done: the mist stops and the bottle leaves play.
+void putAway(SprayBottle& spray);
+
+// A tool picture at `home` on `screen` (z-order 1), hidden until its step.
+toolkit::DragTool makeHiddenTool(engine::Node* screen, const char* image, engine::Vec2 home);
+
+}  // namespace bathroom

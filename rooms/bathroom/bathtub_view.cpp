@@ -1,0 +1,251 @@
+#include "rooms/bathroom/bathtub_view.h"
+
+#include "app/game_state.h"
+#include "engine/actions/action.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "rooms/bathroom/bathroom_cleaning.h"
+#include "toolkit/effects.h"
+#include "toolkit/hint_helper.h"
+
+using namespace engine;
+using toolkit::DragTool;
+
+namespace {
+constexpr Vec2 kSprayHome{96, 224};
+constexpr Vec2 kTowelHome{96, 164};
+constexpr Vec2 kBrushHome{96, 144};
+// Where a finished spray or towel step sparkles: the middle of the tub.
+constexpr Vec2 kTubMiddle{390, 365};
+}  // namespace
+
+Scene* BathRoom_BathTabView::createScene() {
+    return toolkit::createSceneWith<BathRoom_BathTabView>();
+}
+BathRoom_BathTabView* BathRoom_BathTabView::create() {
+    return toolkit::createScreen<BathRoom_BathTabView>();
+}
+
+bool BathRoom_BathTabView::buildRoom() {
+    background = createSprite(true, this, "BT_Bg.png", {384, 512}, 1.0f, 1);
+    tubWater = createSprite(true, this, "BT_TabWater.png", {539, 392}, 1.0f, 1);
+    // One pass, so the z-order-1 sprites draw in this interleaved order.
+    for (int i = 1; i <= 10; ++i) {
+        tubDirt[i - 1] = createSprite(true, this, stringFormat("BT_TabDirt%d.png", i),
+                                      tubDirtPoints[i - 1], 1.0f, 1);
+        foam[i - 1] = createSprite(true, this, stringFormat("BT_TabDirtWater%d.png", i),
+                                   tubDirtPoints[i - 1], 1.0f, 1);
+        foam[i - 1]->setOpacity(0);
+        if (i <= 4)
+            dirtSpots[i - 1] = createSprite(true, this, stringFormat("BT_Dirt%d.png", i),
+                                            dirtSpotPoints[i - 1], 1.0f, 1);
+        if (i <= 2) {
+            Sprite* toy = createSprite(true, this, stringFormat("BT_Toy%d.png", i),
+                                       toyStarts[i - 1], 1.0f, 1);
+            toys[i - 1] = DragTool(toy, toyStarts[i - 1]).onLanded([i](Sprite* s) {
+                s->setTexture(stringFormat("BT_Toy%d.png", i));
+            });
+        }
+    }
+    showerButton = createSprite(true, this, "BT_Showerbutton.png", {520, 556}, 1.0f, 1);
+
+    spray = bathroom::makeSprayBottle(this, kSprayHome, /*mirrored=*/false);
+    towel = bathroom::makeHiddenTool(this, "KC_Towel.png", kTowelHome);
+    brush = bathroom::makeHiddenTool(this, "BT_Brush.png", kBrushHome)
+                .workingSquare(bathroom::kBristles);
+
+    showerWater = ParticleSystem::create("BT_WaterPar.plist");
+    showerWater->setPosition(468, 748);
+    addChild(showerWater, 2);
+
+    stepCounter = 1;
+    DisplayIndication(1);
+    return true;
+}
+
+void BathRoom_BathTabView::burst(Vec2 p) {
+    addParticle("ToolCompleteParticle.plist", this, p, 50);
+}
+
+void BathRoom_BathTabView::hint(Vec2 from, Vec2 to) {
+    if (hintHelper)
+        hintHelper->ShowHandOneDirectional(0.2f, 60, 10000, 2.0f, from, to, 0);
+}
+
+void BathRoom_BathTabView::DisplayIndication(int step) {
+    auto pulse = [this](Vec2 p) {
+        if (hintHelper)
+            hintHelper->ShowHand(0.2f, 60, 100000, p, 0);
+    };
+    // A tool's hint ends where the finger must be for the tool's working
+    // part to lie on the dirt, not on the dirt itself.
+    switch (step) {
+        case 1:
+            pulse(showerButton->getPosition());
+            break;
+        case 2:
+        case 3:
+            hint(toyStarts[step - 2], toyDrops[step - 2]);
+            break;
+        case 4:
+            pulse({510, 380});
+            break;
+        case 5:
+            spray.tool.showHint(hintHelper, foam,
+                                [](const Sprite* f) { return f->getOpacity() != 255; });
+            break;
+        case 6:
+            towel.showHint(hintHelper, tubDirt,
+                           [](const Sprite* d) { return d->getOpacity() != 0; });
+            break;
+        case 7:
+            brush.showHint(hintHelper, dirtSpots,
+                           [](const Sprite* d) { return d->getOpacity() != 0; });
+            break;
+        default:
+            break;
+    }
+}
+
+bool BathRoom_BathTabView::RoomTouchBegan() {
+    const auto hitIdle = [this](const Sprite* s) {
+        return s->getBoundingBox().containsPoint(touchPoint) && s->getOpacity() == 255;
+    };
+    switch (stepCounter) {
+        case 1:
+            if (hitIdle(showerButton)) {
+                TapSound();
+                if (hintHelper)
+                    hintHelper->HideHand(0, 0);
+                showerButton->setOpacity(254);
+                showerWater->stopSystem();
+                burst(showerButton->getPosition());
+                stepCounter = 2;
+                DisplayIndication(2);
+            }
+            break;
+        case 2:
+        case 3: {
+            DragTool& toy = toys[stepCounter - 2];
+            if (toy.pickUp(touchPoint, hintHelper))
+                toy.sprite()->setTexture(stringFormat("BT_Toy%d_1.png", stepCounter - 1));
+            break;
+        }
+        case 4:
+            if (hitIdle(tubWater)) {
+                TapSound();
+                tubWater->setOpacity(0);
+                burst(tubWater->getPosition());
+                if (hintHelper)
+                    hintHelper->HideHand(0, 0);
+                stepCounter = 5;
+                DisplayIndication(5);
+            }
+            break;
+        case 5:
+            spray.tool.pickUp(touchPoint, hintHelper);
+            break;
+        case 6:
+            towel.pickUp(touchPoint, hintHelper);
+            break;
+        case 7:
+            brush.pickUp(touchPoint, hintHelper);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void BathRoom_BathTabView::RoomTouchMoved() {
+    switch (stepCounter) {
+        case 2:
+        case 3:
+            placeToy(stepCounter - 1);
+            break;
+        case 5:
+            sprayFoam();
+            break;
+        case 6:
+            wipeFoam();
+            break;
+        case 7:
+            scrubSpots();
+            break;
+        default:
+            break;
+    }
+}
+
+void BathRoom_BathTabView::placeToy(int n) {
+    DragTool& toy = toys[n - 1];
+    if (!toy.follow(touchPoint))
+        return;
+    const Vec2 drop = toyDrops[n - 1];
+    if (!toy.sprite()->getBoundingBox().containsPoint(drop))
+        return;
+    // It keeps its picked-up picture on the shelf.
+    toy.settle(drop);
+    burst(drop);
+    stepCounter = n + 2;
+    DisplayIndication(stepCounter);
+}
+
+void BathRoom_BathTabView::sprayFoam() {
+    // Foam is laid at once, and a foamed patch is left as it is.
+    if (!spray.tool.follow(touchPoint) || !spray.tool.lay(foam))
+        return;
+    bathroom::putAway(spray);
+    burst(kTubMiddle);
+    stepCounter = 6;
+    DisplayIndication(6);
+}
+
+void BathRoom_BathTabView::wipeFoam() {
+    if (!towel.follow(touchPoint))
+        return;
+    // Foam and the grime under it fall together.
+    towel.forEachTouched(foam, [this](int i) {
+        toolkit::fadeDirt(foam[i], 3);
+        tubDirt[i]->setOpacity(foam[i]->getOpacity());
+    });
+    if (!toolkit::allAt(foam, 0))
+        return;
+    towel.finish();
+    burst(kTubMiddle);
+    stepCounter = 7;
+    DisplayIndication(7);
+}
+
+void BathRoom_BathTabView::scrubSpots() {
+    if (!brush.follow(touchPoint) ||
+        !brush.scrub(dirtSpots, 3, [this](Sprite* spot) { burst(spot->getPosition()); }))
+        return;
+    // Finished even with the finger still down: the brush is done (253),
+    // so the coming release does nothing.
+    brush.finish();
+    finished = true;
+    isBathTabDone = true;
+    toolkit::celebrateAndMoveOn(this, &BathroomCleaning::createScene);
+}
+
+void BathRoom_BathTabView::ToolTouchEnd() {
+    const auto again = [this] { DisplayIndication(stepCounter); };
+    switch (stepCounter) {
+        case 2:
+        case 3:
+            toys[stepCounter - 2].release(this, again);
+            break;
+        case 5:
+            spray.tool.release(this, again);
+            break;
+        case 6:
+            towel.release(this, again);
+            break;
+        case 7:
+            brush.release(this, again);
+            break;
+        default:
+            break;
+    }
+}

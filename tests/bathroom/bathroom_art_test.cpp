@@ -1,0 +1,60 @@
+// The bathroom's built pictures, checked where the screens put them: dirt
+// must stand out from the surface it lies on, also when it is mostly
+// cleaned away, and what a child touches must be big enough for a small
+// finger.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tests/support/room_art.h"
+
+namespace ga = glintvale::assets;
+using testing_support::loadBuiltImage;
+using testing_support::visibleChange;
+
+namespace {
+
+TEST(BathroomArt, DirtStandsOutFromWhereItLiesAlsoWhenMostlyCleanedAway) {
+    struct Case {
+        const char* background;
+        const char* image;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"BR_Bg.png", "BR_MainDirt1.png", 105, 333}, {"BR_Bg.png", "BR_MainDirt2.png", 494, 412},
+        {"BR_Bg.png", "BR_MainDirt3.png", 703, 166}, {"BT_Bg.png", "BT_TabDirt1.png", 339, 267},
+        {"BT_Bg.png", "BT_TabDirt2.png", 622, 47},   {"BT_Bg.png", "BT_TabDirt4.png", 395, 145},
+        {"BT_Bg.png", "BT_TabDirt8.png", 333, 518},  {"BT_Bg.png", "BT_Dirt1.png", 404, 613},
+        {"BT_Bg.png", "BT_Dirt2.png", 698, 712},     {"BT_Bg.png", "BT_Dirt3.png", 202, 539},
+        {"BT_Bg.png", "BT_Dirt4.png", 155, 175},     {"BTL_Bg.png", "BTL_Dirt1.png", 377, 602},
+        {"BTL_Bg.png", "BTL_Dirt2.png", 309, 543},   {"BTL_Bg.png", "BTL_Dirt3.png", 357, 110},
+        {"BTL_Bg.png", "BTL_Dirt4.png", 359, 175},   {"BTL_Bg.png", "BTL_Dirt6.png", 471, 746},
+        {"BTL_Bg.png", "BTL_Dirt7.png", 98, 148},    {"BTL_Bg.png", "BTL_Dirt8.png", 274, 298},
+        {"BTL_Bg.png", "BTL_Dirt9.png", 481, 592},   {"BW_Bg.png", "BW_Dirt1.png", 188, 320},
+        {"BW_Bg.png", "BW_Dirt2.png", 457, 427},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.image) + " on " + c.background);
+        const ga::Image bg = loadBuiltImage(c.background);
+        const ga::Image dirt = loadBuiltImage(c.image);
+        if (bg.width == 0 || dirt.width == 0)
+            continue;
+        EXPECT_GT(visibleChange(bg, dirt, c.x, c.y, 1.0), 90) << "hard to see at full strength";
+        EXPECT_GT(visibleChange(bg, dirt, c.x, c.y, 0.3), 27) << "gone long before it is clean";
+    }
+}
+
+TEST(BathroomArt, WhatAChildTouchesIsAtLeast64UnitsOnItsShortSide) {
+    for (const char* name :
+         {"BR_MainDirt1.png", "BR_MainDirt2.png", "BR_MainDirt3.png", "BT_Toy1.png", "BT_Toy2.png",
+          "BT_Showerbutton.png", "BT_TabWater.png", "BT_Spray1.png", "KC_Towel.png", "BT_Brush.png",
+          "BTL_Dirt10.png", "BW_Water.png", "BW_Tool1.png", "BW_Tool2.png", "BW_Tool3.png",
+          "BW_Tool4.png"}) {
+        SCOPED_TRACE(name);
+        const ga::Image image = loadBuiltImage(name);
+        EXPECT_GE(std::min(image.width, image.height), 64);
+    }
+}
+
+}  // namespace
