@@ -42,6 +42,14 @@
 #include "platform/sdl/desktop_runtime.h"
 #include "platform/sdl/desktop_session.h"
 #include "platform/sdl/gles_window.h"
+#include "rooms/bathroom/bathroom_cleaning.h"
+#include "rooms/bathroom/bathtub_view.h"
+#include "rooms/bathroom/toilet_view.h"
+#include "rooms/bathroom/washbasin_view.h"
+#include "rooms/garden/flower_view.h"
+#include "rooms/garden/flower_zoom_view.h"
+#include "rooms/kitchen/kitchen_view.h"
+#include "rooms/kitchen/kitchen_zoom_view.h"
 #include "rooms/living/bedroom_cleaning.h"
 #include "rooms/living/room_cleaning.h"
 
@@ -120,6 +128,14 @@ const ScreenVisit kScreens[] = {
     {"Level_screen", &Level_screen::createScene},
     {"RoomCleaning", &RoomCleaning::createScene},
     {"BedRoomCleaning", &BedRoomCleaning::createScene},
+    {"BathroomCleaning", &BathroomCleaning::createScene},
+    {"BathRoom_BathTabView", &BathRoom_BathTabView::createScene},
+    {"BathRoom_ToiletView", &BathRoom_ToiletView::createScene},
+    {"BathRoom_WashbasinView", &BathRoom_WashbasinView::createScene},
+    {"KitchenView", &KitchenView::createScene},
+    {"KitchenZoomView", &KitchenZoomView::createScene},
+    {"FlowerView", &FlowerView::createScene},
+    {"FlowerZoomView", &FlowerZoomView::createScene},
 };
 
 constexpr double kMiB = 1024.0 * 1024.0;

@@ -1,5 +1,7 @@
 #include "engine/assets/texture.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "engine/assets/file_utils.h"
@@ -10,6 +12,37 @@
 #include "engine/assets/stb.h"
 
 namespace engine {
+
+namespace {
+struct StbFree {
+    void operator()(unsigned char* p) const { stbi_image_free(p); }
+};
+using StbPixels = std::unique_ptr<unsigned char, StbFree>;
+
+// Decodes into stb_image's own buffer and premultiplies there, so the
+// pixels exist once.
+StbPixels decodePremultiplied(const std::vector<std::uint8_t>& bytes, int& width, int& height,
+                              std::string& error) {
+    int channels = 0;
+    StbPixels data(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
+                                         &height, &channels, 4));
+    if (!data) {
+        const char* reason = stbi_failure_reason();
+        error = reason ? reason : "unknown image format";
+        return data;
+    }
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    unsigned char* px = data.get();
+    // Premultiply once here so blending is the same everywhere.
+    for (std::size_t i = 0; i < n; i += 4) {
+        const unsigned a = px[i + 3];
+        px[i] = static_cast<unsigned char>((px[i] * a + 127) / 255);
+        px[i + 1] = static_cast<unsigned char>((px[i + 1] * a + 127) / 255);
+        px[i + 2] = static_cast<unsigned char>((px[i + 2] * a + 127) / 255);
+    }
+    return data;
+}
+}  // namespace
 
 Texture* Texture::createFromPixels(int width, int height, std::vector<std::uint8_t> rgba,
                                    std::string debugName, float scale) {
@@ -36,19 +69,21 @@ void Texture::releasePixels() {
         std::vector<std::uint8_t>().swap(pixels_);
 }
 
-bool Texture::reloadPixels() {
-    if (!fromFile_)
-        return !pixels_.empty();
-    if (!pixels_.empty())
+bool Texture::withPixels(const std::function<void(const std::uint8_t*)>& use) {
+    if (!pixels_.empty() || !fromFile_) {
+        if (pixels_.empty())
+            return false;
+        use(pixels_.data());
         return true;
+    }
     const std::string& file = source_.empty() ? name_ : source_;
     const auto bytes = FileUtils::getInstance().readFile(file);
     int w = 0, h = 0;
     std::string error;
-    std::vector<std::uint8_t> rgba;
+    StbPixels data;
     if (!bytes) {
         error = "it can no longer be read";
-    } else if (decodeImage(*bytes, w, h, rgba, error) && (w != width_ || h != height_)) {
+    } else if ((data = decodePremultiplied(*bytes, w, h, error)) && (w != width_ || h != height_)) {
         error = "its size changed";
     }
     if (!error.empty()) {
@@ -57,7 +92,7 @@ bool Texture::reloadPixels() {
     }
     if (Director* d = Director::getInstanceIfExists())
         d->getTextureCache()->countDecode();
-    pixels_ = std::move(rgba);
+    use(data.get());
     return true;
 }
 
@@ -114,24 +149,11 @@ void TextureCache::forget(Texture* texture) {
 
 bool decodeImage(const std::vector<std::uint8_t>& bytes, int& width, int& height,
                  std::vector<std::uint8_t>& rgba, std::string& error) {
-    int channels = 0;
-    unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
-                                                &width, &height, &channels, 4);
-    if (!data) {
-        const char* reason = stbi_failure_reason();
-        error = reason ? reason : "unknown image format";
+    const StbPixels data = decodePremultiplied(bytes, width, height, error);
+    if (!data)
         return false;
-    }
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    rgba.assign(data, data + n);
-    stbi_image_free(data);
-    // Premultiply once here so blending is the same everywhere.
-    for (std::size_t i = 0; i < n; i += 4) {
-        const unsigned a = rgba[i + 3];
-        rgba[i] = static_cast<std::uint8_t>((rgba[i] * a + 127) / 255);
-        rgba[i + 1] = static_cast<std::uint8_t>((rgba[i + 1] * a + 127) / 255);
-        rgba[i + 2] = static_cast<std::uint8_t>((rgba[i + 2] * a + 127) / 255);
-    }
+    rgba.assign(data.get(), data.get() + n);
     return true;
 }
 
@@ -160,7 +182,7 @@ bool TextureCache::load(const std::string& file, int& w, int& h, std::vector<std
     rgba.clear();
     if (keepPixels_) {
         // A renderer will want the pixels: it has them decoded right before
-        // it uploads them (Texture::reloadPixels), so a new screen's images
+        // it uploads them (Texture::withPixels), so a new screen's images
         // are never all held decoded at once. Here only the header is read.
         int channels = 0;
         if (!stbi_info_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,13 +39,14 @@ class Texture : public Ref {
     // Empty when the cache keeps no pixels (no renderer needs them), and for
     // an image from a file once the renderer has its own copy.
     const std::vector<std::uint8_t>& getPixels() const { return pixels_; }
-    // An image read from a file gives its decoded pixels up once they are
-    // uploaded, and is decoded again from the file if they are needed later
-    // (a re-layout of the renderer's pages), so they are never held twice.
+    // An image read from a file holds no pixels once the renderer has them:
+    // withPixels decodes it from its file for the moment of an upload (a
+    // re-layout of the renderer's pages, say), so its pixels are never held
+    // twice nor kept. For any other texture it hands over the pixels held.
+    // False (reported once) if there are none or the file cannot be decoded.
     bool isReloadable() const { return fromFile_; }
+    bool withPixels(const std::function<void(const std::uint8_t*)>& use);
     void releasePixels();
-    // False (reported once) if the file can no longer be read or decoded.
-    bool reloadPixels();
     // Bumped when the pixels change (labels re-render into their texture).
     std::uint32_t getRevision() const { return revision_; }
     void replacePixels(int width, int height, std::vector<std::uint8_t> rgba, float scale = 1.0f);
@@ -75,7 +77,7 @@ class TextureCache {
     // Whether a renderer will upload the pixels. Without one an image is
     // decoded once, for its size and to find a damaged file, and its pixels
     // dropped; with one, only its header is read here and the renderer has
-    // it decoded right before uploading it (Texture::reloadPixels).
+    // it decoded right before uploading it (Texture::withPixels).
     void setKeepPixels(bool keep) { keepPixels_ = keep; }
     // Pixel density of the images: 1, or 2 on large screens, where each
     // image is read from "2x/<name>" (built at twice the size) if there is

@@ -153,6 +153,9 @@ std::vector<AtlasSlot> AtlasLayout::insertAll(const std::vector<std::pair<int, i
 }
 
 void AtlasLayout::trimPages() {
+    // Quarter pages: finer cuts give the GL more page sizes to set up
+    // (llvmpipe builds shader variants per size), which costs more than
+    // they save.
     const int step = std::max(1, pageSize_ / 4);
     for (auto& p : pages_) {
         if (p->solo || p->live == 0)

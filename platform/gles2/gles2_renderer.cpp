@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/assets/texture.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kPadding = 2;
 constexpr std::size_t kMaxQuads16 = 16384;  // 65536 vertices: the 16-bit index limit
-constexpr std::size_t kKeptScratchBytes = 256 * 1024;
 
 }  // namespace
 
@@ -126,44 +126,55 @@ void Gles2Renderer::place(Entry& e) {
         ensurePageTexture(e.slot.page);
 }
 
-void Gles2Renderer::upload(const Entry& e) {
+void Gles2Renderer::upload(const Entry& e, const std::uint8_t* src) {
     const engine::Texture& t = *e.texture;
     const int w = t.getPixelsWide(), h = t.getPixelsHigh();
-    const int pw = w + 2 * kPadding, ph = h + 2 * kPadding;
-    const std::uint8_t* src = t.getPixels().data();
-    // The image with its edge pixels repeated into the padding.
-    scratch_.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * 4);
-    for (int y = 0; y < ph; ++y) {
-        const int sy = std::clamp(y - kPadding, 0, h - 1);
-        const std::uint8_t* row =
-            src + static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) * 4;
-        std::uint8_t* out =
-            scratch_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pw) * 4;
-        for (int x = 0; x < kPadding; ++x) std::memcpy(out + x * 4, row, 4);
-        std::memcpy(out + kPadding * 4, row, static_cast<std::size_t>(w) * 4);
-        for (int x = kPadding + w; x < pw; ++x) {
-            std::memcpy(out + x * 4, row + static_cast<std::size_t>(w - 1) * 4, 4);
-        }
-    }
+    const int x = e.slot.x, y = e.slot.y;
+    const auto row = [src, w](int r) {
+        return src + static_cast<std::size_t>(r) * static_cast<std::size_t>(w) * 4;
+    };
     glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(e.slot.page)]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, e.slot.x - kPadding, e.slot.y - kPadding, pw, ph, GL_RGBA,
-                    GL_UNSIGNED_BYTE, scratch_.data());
-    // A background's worth of staging is not kept for the next small image.
-    if (scratch_.size() > kKeptScratchBytes)
-        std::vector<std::uint8_t>().swap(scratch_);
+    // The image straight from its pixels; then its edge pixels repeated into
+    // the border around it, from small strips (no padded copy of the whole
+    // image is made).
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, src);
+    const int pw = w + 2 * kPadding;
+    scratch_.resize(static_cast<std::size_t>(std::max(pw * kPadding, h * kPadding)) * 4);
+    for (const int r : {0, h - 1}) {
+        // Rows above the first row and below the last, corners included.
+        for (int k = 0; k < kPadding; ++k) {
+            std::uint8_t* out = scratch_.data() + static_cast<std::size_t>(k * pw) * 4;
+            for (int i = 0; i < kPadding; ++i) std::memcpy(out + i * 4, row(r), 4);
+            std::memcpy(out + kPadding * 4, row(r), static_cast<std::size_t>(w) * 4);
+            for (int i = kPadding + w; i < pw; ++i)
+                std::memcpy(out + i * 4, row(r) + static_cast<std::size_t>(w - 1) * 4, 4);
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x - kPadding, r == 0 ? y - kPadding : y + h, pw, kPadding,
+                        GL_RGBA, GL_UNSIGNED_BYTE, scratch_.data());
+    }
+    for (const int c : {0, w - 1}) {
+        // Columns left of the first column and right of the last.
+        for (int r = 0; r < h; ++r) {
+            for (int k = 0; k < kPadding; ++k) {
+                std::memcpy(scratch_.data() + static_cast<std::size_t>(r * kPadding + k) * 4,
+                            row(r) + static_cast<std::size_t>(c) * 4, 4);
+            }
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, c == 0 ? x - kPadding : x + w, y, kPadding, h, GL_RGBA,
+                        GL_UNSIGNED_BYTE, scratch_.data());
+    }
     ++current_.uploads;
 }
 
 Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
     auto* e = static_cast<Entry*>(t.rendererData);
     const int w = t.getPixelsWide(), h = t.getPixelsHigh();
-    // An image from a file is decoded again only when it must be uploaded
-    // again (a fresh page layout).
-    if (t.getPixels().empty() && t.isReloadable())
-        t.reloadPixels();
+    // An image from a file holds no pixels: it is decoded for its upload.
     const std::size_t expected = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    if (w <= 0 || h <= 0 || t.getPixels().size() != expected) {
+    const bool hasPixels =
+        t.getPixels().size() == expected || (t.getPixels().empty() && t.isReloadable());
+    if (w <= 0 || h <= 0 || !hasPixels) {
         if (!e) {
             engine::warnOnce("renderer:" + t.getName(),
                              "renderer: image \"" + t.getName() + "\" has no pixels to draw");
@@ -193,7 +204,8 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
     e->uploadPending = layout_.overflowed();
     if (e->uploadPending)
         return e;
-    upload(*e);
+    if (!t.withPixels([&](const std::uint8_t* px) { upload(*e, px); }))
+        return nullptr;  // reported; its place stays empty
     t.releasePixels();
     return e;
 }

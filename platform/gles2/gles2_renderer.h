@@ -72,7 +72,7 @@ class Gles2Renderer final : public engine::Renderer {
     struct Entry;
     Entry* prepare(engine::Texture& texture);
     void place(Entry& entry);
-    void upload(const Entry& entry);
+    void upload(const Entry& entry, const std::uint8_t* pixels);
     void ensurePageTexture(int page);
     void repackForThisFrame();
     static std::size_t pageBytes(const AtlasLayout& layout);

@@ -24,9 +24,9 @@
 #include "engine/director/fixed_step.h"
 #include "engine/director/frame_clock.h"
 #include "platform/bridge/host_bridge.h"
+#include "platform/gles2/gles2_renderer.h"
 #include "platform/input_injector.h"
 #include "platform/sdl/desktop_runtime.h"
-#include "platform/gles2/gles2_renderer.h"
 #include "platform/sdl/input_session.h"
 #include "platform/sdl/input_translator.h"
 
@@ -76,6 +76,10 @@ class DesktopSession {
     void finish(int status);
     bool takeScreenshot();
     bool stepOnce();
+    // After a frame that laid the texture pages out afresh, hands the heap
+    // memory freed by it back to the system.
+    void giveBackFreedMemory();
+    int repacksSeen_ = 0;
 
     engine::Application& app_;
     DesktopOptions options_;
