@@ -1,4 +1,4 @@
-// glintvale-bench memory [--frames N]
+// glintvale-bench memory [--frames N] [--size WxH]
 //
 // Where the game's memory goes, screen by screen, on the offscreen driver
 // with the real renderer and content. First a bare GLES2 context drawing
@@ -28,7 +28,9 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_application.h"
@@ -183,9 +185,11 @@ void print(const char* name, const Figures& f) {
 }
 
 // The floor: a bare context drawing 1,000 sprites through one buffer.
-int runFloor(int frames) {
+int runFloor(int frames, std::optional<std::pair<int, int>> size) {
     constexpr int kW = 768, kH = 1024;
-    platform::sdl::GlesWindow window("Glintvale memory floor", kW, kH, /*offscreen=*/true);
+    // As big as the game's window, so both pay for the same framebuffer.
+    const auto [ww, wh] = size.value_or(std::make_pair(768, 1280));
+    platform::sdl::GlesWindow window("Glintvale memory floor", ww, wh, /*offscreen=*/true);
     if (!window.ok()) {
         std::fprintf(stderr, "memory: no GLES2 context: %s\n", window.error().c_str());
         return 1;
@@ -209,7 +213,7 @@ int runFloor(int frames) {
             q.v[2] = {x, y + 32, 0, 0, 0xFFFFFFFFu};
             q.v[3] = {x + 32, y + 32, 1, 0, 0xFFFFFFFFu};
         }
-        raw.draw(quads, kW, kH, {kW, kH});
+        raw.draw(quads, ww, wh, {kW, kH});
         window.swap();
         window.waitForPreviousFrame();
     }
@@ -219,9 +223,13 @@ int runFloor(int frames) {
 
 // Runs this program again as the floor, so the game's figures and the
 // floor's never share a process.
-bool spawnFloor(const char* self, int frames) {
+bool spawnFloor(const char* self, int frames, std::optional<std::pair<int, int>> size) {
     const std::string framesArg = std::to_string(frames);
-    const char* args[] = {self, "memory", "--floor", "--frames", framesArg.c_str(), nullptr};
+    const std::string sizeArg =
+        size ? std::to_string(size->first) + "x" + std::to_string(size->second)
+             : std::string("768x1280");
+    const char* args[] = {self,     "memory",        "--floor", "--frames", framesArg.c_str(),
+                          "--size", sizeArg.c_str(), nullptr};
     pid_t pid = 0;
     std::fflush(stdout);
     if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(args), environ) !=
@@ -239,20 +247,30 @@ bool spawnFloor(const char* self, int frames) {
 int runMemory(int argc, char** argv) {
     int frames = 150;
     bool floorOnly = false;
+    // The game's 3:5 picture at 1x unless asked otherwise.
+    std::optional<std::pair<int, int>> size = std::make_pair(768, 1280);
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) {
             frames = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--floor") {
             floorOnly = true;
+        } else if (a == "--size" && i + 1 < argc) {
+            // A window big enough (2160 high, say) draws from the 2x content.
+            int w = 0, h = 0;
+            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
+                std::fprintf(stderr, "memory: --size wants WxH\n");
+                return 2;
+            }
+            size = std::make_pair(w, h);
         } else {
-            std::fprintf(stderr, "usage: glintvale-bench memory [--frames N]\n");
+            std::fprintf(stderr, "usage: glintvale-bench memory [--frames N] [--size WxH]\n");
             return 2;
         }
     }
     if (floorOnly)
-        return runFloor(frames);
-    if (!spawnFloor(argv[0], frames))
+        return runFloor(frames, size);
+    if (!spawnFloor(argv[0], frames, size))
         return 1;
 
     // With no sound card the music and effects would not load at all; SDL's
@@ -266,6 +284,7 @@ int runMemory(int argc, char** argv) {
     options.assetDir = assets;
     options.storePath = store;
     options.offscreen = true;
+    options.size = size;
     double housePeak = 0;
     {
         GameApplication app;
