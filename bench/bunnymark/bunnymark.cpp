@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bunnymark/bunnies.h"
 #include "engine/assets/texture.h"
 #include "engine/director/director.h"
 #include "engine/director/gl_view.h"
@@ -40,10 +41,7 @@ std::uint64_t benchAllocationCount();
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kWidth = 768, kHeight = 1024;
-constexpr int kBunnyW = 26, kBunnyH = 37;
-constexpr float kGravity = 0.75f;
+using namespace bunnymark;
 
 struct Options {
     std::size_t count = 1000;
@@ -52,94 +50,6 @@ struct Options {
     double warmup = 1.0;
     bool offscreen = false;
     std::string timesFile;  // every measured frame's time in ms, one a line
-};
-
-// A white bunny with pink ears and dark eyes, premultiplied RGBA.
-std::vector<std::uint8_t> bunnyPixels() {
-    std::vector<std::uint8_t> px(kBunnyW * kBunnyH * 4, 0);
-    const auto inEllipse = [](float x, float y, float cx, float cy, float rx, float ry) {
-        const float dx = (x - cx) / rx, dy = (y - cy) / ry;
-        return dx * dx + dy * dy <= 1.0f;
-    };
-    for (int y = 0; y < kBunnyH; ++y) {
-        for (int x = 0; x < kBunnyW; ++x) {
-            const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
-            std::uint8_t r = 0, g = 0, b = 0, a = 0;
-            const bool ear = inEllipse(fx, fy, 8.5f, 7, 3, 7) || inEllipse(fx, fy, 17.5f, 7, 3, 7);
-            const bool innerEar =
-                inEllipse(fx, fy, 8.5f, 7.5f, 1.3f, 5) || inEllipse(fx, fy, 17.5f, 7.5f, 1.3f, 5);
-            const bool head = inEllipse(fx, fy, 13, 18, 8, 6.5f);
-            const bool body = inEllipse(fx, fy, 13, 29, 10, 8);
-            const bool eye =
-                inEllipse(fx, fy, 10, 17, 1.2f, 1.5f) || inEllipse(fx, fy, 16, 17, 1.2f, 1.5f);
-            if (ear || head || body)
-                r = g = b = a = 255;
-            if (innerEar) {
-                r = 255;
-                g = 170;
-                b = 190;
-            }
-            if (eye)
-                r = g = b = 30;
-            const std::size_t i = static_cast<std::size_t>(y * kBunnyW + x) * 4;
-            px[i] = r;
-            px[i + 1] = g;
-            px[i + 2] = b;
-            px[i + 3] = a;
-        }
-    }
-    return px;
-}
-
-struct Rng {
-    std::uint32_t s = 2463534242u;
-    float next() {  // 0..1
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return static_cast<float>(s >> 8) * (1.0f / 16777216.0f);
-    }
-};
-
-// The bunnies' state, kept apart from the nodes as a game would.
-struct Bunnies {
-    std::vector<float> x, y, vx, vy, rot, spin;
-    Rng rng;
-
-    explicit Bunnies(std::size_t n) : x(n), y(n), vx(n), vy(n), rot(n), spin(n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            x[i] = rng.next() * kWidth;
-            y[i] = kHeight - rng.next() * 100;
-            vx[i] = rng.next() * 10;
-            vy[i] = (rng.next() - 0.5f) * 10;
-            rot[i] = 0;
-            spin[i] = (rng.next() - 0.5f) * 6;
-        }
-    }
-    // One fixed step: gravity pulls down (y is up), the floor bounces with
-    // a random kick, the side walls reflect.
-    void step(std::size_t i) {
-        x[i] += vx[i];
-        y[i] += vy[i];
-        vy[i] -= kGravity;
-        if (x[i] > kWidth) {
-            vx[i] = -vx[i];
-            x[i] = kWidth;
-        } else if (x[i] < 0) {
-            vx[i] = -vx[i];
-            x[i] = 0;
-        }
-        if (y[i] < 0) {
-            vy[i] *= -0.85f;
-            y[i] = 0;
-            if (rng.next() > 0.5f)
-                vy[i] += rng.next() * 6;
-        } else if (y[i] > kHeight) {
-            vy[i] = 0;
-            y[i] = kHeight;
-        }
-        rot[i] += spin[i];
-    }
 };
 
 void usage() {
@@ -174,43 +84,12 @@ bool parse(int argc, char** argv, Options& o) {
     return o.count > 0 && o.seconds > 0 && o.warmup >= 0;
 }
 
-struct Sample {
-    double frameMs;
-    double cpuNs;
-    std::size_t drawCalls;
-    double updateNs = 0;  // scene path: the game's part (physics, setPosition, setRotation)
-    double gatherNs = 0;  // scene path: visit, transforms, batch filling
-};
-
-// The middle value: a frame the scheduler took the CPU from (the GL's
-// software rasteriser runs on the same cores) must not move the CPU figure.
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void report(const Options& o, const std::vector<Sample>& samples, std::uint64_t allocations) {
+// After the shared report: the allocations made per measured frame, and
+// with --times every measured frame's time.
+void reportMore(const Options& o, const std::vector<Sample>& samples, std::uint64_t allocations) {
     if (samples.empty())
         return;
-    std::vector<double> ms, cpu, update, gather;
-    const auto n = static_cast<double>(o.count);
-    for (const Sample& s : samples) {
-        ms.push_back(s.frameMs);
-        cpu.push_back(s.cpuNs / n);
-        update.push_back(s.updateNs / n);
-        gather.push_back(s.gatherNs / n);
-    }
-    const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
-    std::sort(ms.begin(), ms.end());
-    const double p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
-    std::printf(
-        "bunnymark count=%zu mean_ms=%.3f p95_ms=%.3f draw_calls=%zu cpu_ns_per_sprite=%.1f "
-        "path=%s frames=%zu",
-        o.count, mean, p95, samples.back().drawCalls, median(cpu), o.raw ? "raw" : "scene",
-        samples.size());
-    if (!o.raw)
-        std::printf(" update_ns=%.1f visit_ns=%.1f", median(update), median(gather));
-    std::printf(" allocs_per_frame=%.2f\n",
+    std::printf("bunnymark allocs_per_frame=%.2f\n",
                 static_cast<double>(allocations) / static_cast<double>(samples.size()));
     if (!o.timesFile.empty()) {
         if (std::FILE* f = std::fopen(o.timesFile.c_str(), "w")) {
@@ -239,7 +118,7 @@ int main(int argc, char** argv) {
     }
     const bool vsyncOff = window.setVsync(false);
     std::printf("gl_renderer=\"%s\" video=%s sync=%s vsync=%s\n",
-                platform::sdl::Gles2Renderer::glRendererString().c_str(), window.videoDriver(),
+                platform::gles2::Gles2Renderer::glRendererString().c_str(), window.videoDriver(),
                 window.syncMethod(), vsyncOff ? "off" : "unknown");
 
     auto* director = engine::Director::getInstance();
@@ -257,7 +136,7 @@ int main(int argc, char** argv) {
     const float dt = 1.0f / 60.0f;
 
     if (o.raw) {
-        platform::sdl::RawQuadDrawer raw(*bunny);
+        platform::gles2::RawQuadDrawer raw(*bunny);
         if (!raw.usable()) {
             std::fprintf(stderr, "bunnymark: --raw needs GL_OES_element_index_uint\n");
             return 1;
@@ -296,11 +175,12 @@ int main(int argc, char** argv) {
                                    raw.drawCalls()});
             }
         }
-        report(o, samples, benchAllocationCount() - allocationsAtStart);
+        report(o.count, o.raw, samples);
+        reportMore(o, samples, benchAllocationCount() - allocationsAtStart);
         return 0;
     }
 
-    platform::sdl::Gles2Renderer renderer;
+    platform::gles2::Gles2Renderer renderer;
     renderer.setViewport(kWidth, kHeight);
     director->setRenderer(&renderer);
     auto* scene = engine::Scene::create();
@@ -332,7 +212,8 @@ int main(int argc, char** argv) {
                                update + gather, stats.drawCalls, update, gather});
         }
     }
-    report(o, samples, benchAllocationCount() - allocationsAtStart);
+    report(o.count, o.raw, samples);
+    reportMore(o, samples, benchAllocationCount() - allocationsAtStart);
     director->setRenderer(nullptr);
     engine::Director::destroyInstance();
     return 0;

@@ -163,7 +163,7 @@ struct Figures {
     int uploads = 0;
 };
 
-Figures measure(const platform::sdl::RendererStats& stats) {
+Figures measure(const platform::gles2::RendererStats& stats) {
     Figures f;
     f.textureMb = static_cast<double>(stats.textureBytes) / kMiB;
     f.uploads = stats.uploads;
@@ -197,7 +197,7 @@ int runFloor(int frames, std::optional<std::pair<int, int>> size) {
     std::vector<std::uint8_t> white(32 * 32 * 4, 255);
     engine::RefPtr<engine::Texture> tex(
         engine::Texture::createFromPixels(32, 32, std::move(white), "floor"));
-    platform::sdl::RawQuadDrawer raw(*tex);
+    platform::gles2::RawQuadDrawer raw(*tex);
     if (!raw.usable()) {
         std::fprintf(stderr, "memory: the floor needs GL_OES_element_index_uint\n");
         return 1;

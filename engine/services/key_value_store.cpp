@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -202,7 +203,19 @@ bool KeyValueStore::flush() {
         ::unlink(tmp.c_str());
         return false;
     }
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard lock(mutex_);
+        observer = observer_;
+    }
+    if (observer)
+        observer(text);
     return true;
+}
+
+void KeyValueStore::setWriteObserver(std::function<void(const std::string& text)> observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
 }
 
 }  // namespace engine

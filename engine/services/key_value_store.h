@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -34,6 +35,11 @@ class KeyValueStore {
 
     const std::filesystem::path& path() const { return file_; }
 
+    // Called after every successful flush with the text just written, on
+    // the flushing thread. The web host copies it into the browser's store,
+    // where the file system itself does not last.
+    void setWriteObserver(std::function<void(const std::string& text)> observer);
+
     // $XDG_DATA_HOME/glintvale/settings.kv, else ~/.local/share/glintvale/…
     static std::filesystem::path defaultPath();
 
@@ -47,6 +53,7 @@ class KeyValueStore {
 
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
+    std::function<void(const std::string&)> observer_;
     mutable std::mutex mutex_;
 };
 

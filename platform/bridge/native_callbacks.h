@@ -1,7 +1,8 @@
 // What the host part calls back into the game. Each is a plain function
 // that only sets a hand-over variable, uses the key-value store or makes a
-// bridge call, so it is safe from any thread; none touches the scene. The
-// extern "C" names are what an Android build binds its JNI methods to.
+// bridge call, so it is safe from any thread; none touches the scene. In a
+// Java VM they are the native methods of org.glintvale.bridge.NativeCallbacks
+// (platform/jni/); the extern "C" names serve C hosts.
 #pragma once
 
 namespace platform::native {

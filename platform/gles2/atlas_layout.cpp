@@ -12,7 +12,7 @@
 #include <stb/stb_rect_pack.h>
 #pragma GCC diagnostic pop
 
-namespace platform::sdl {
+namespace platform::gles2 {
 
 struct AtlasLayout::Page {
     int w = 0, h = 0;
@@ -177,4 +177,4 @@ void AtlasLayout::remove(const AtlasSlot& slot) {
     }
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::gles2

@@ -18,7 +18,7 @@
 struct stbrp_context;
 struct stbrp_node;
 
-namespace platform::sdl {
+namespace platform::gles2 {
 
 struct AtlasSlot {
     int page = -1;
@@ -70,4 +70,4 @@ class AtlasLayout {
     bool overflowed_ = false;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::gles2

@@ -10,7 +10,7 @@
 #include "engine/base/log.h"
 #include "platform/gles2/quad_program.h"
 
-namespace platform::sdl {
+namespace platform::gles2 {
 namespace {
 
 constexpr int kPadding = 2;
@@ -491,4 +491,4 @@ void Gles2Renderer::releaseTexture(engine::Texture& texture) {
     freeSlot(*gone);
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::gles2

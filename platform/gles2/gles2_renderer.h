@@ -21,7 +21,7 @@
 #include "platform/gles2/atlas_layout.h"
 #include "platform/gles2/quad_batch.h"
 
-namespace platform::sdl {
+namespace platform::gles2 {
 
 struct RendererStats {
     std::size_t drawCalls = 0;
@@ -108,4 +108,4 @@ class Gles2Renderer final : public engine::Renderer {
     std::chrono::steady_clock::time_point frameStart_;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::gles2

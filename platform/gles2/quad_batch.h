@@ -20,7 +20,7 @@
 
 #include "engine/render/renderer.h"
 
-namespace platform::sdl {
+namespace platform::gles2 {
 
 // Where an image sits in its page, in page texture coordinates.
 struct UvRect {
@@ -127,4 +127,4 @@ class QuadBatch {
     std::vector<DrawCommand> commands_;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::gles2

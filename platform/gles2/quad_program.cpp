@@ -5,7 +5,7 @@
 
 #include "engine/base/log.h"
 
-namespace platform::sdl {
+namespace platform::gles2 {
 namespace {
 
 // GLSL ES 1.00: the same source runs on WebGL 1 and every GLES2 phone.
@@ -84,4 +84,4 @@ bool hasGLExtension(const char* name) {
     return false;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::gles2

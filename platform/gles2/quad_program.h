@@ -4,7 +4,7 @@
 
 #include <GLES2/gl2.h>
 
-namespace platform::sdl {
+namespace platform::gles2 {
 
 // Compiles and links the textured, vertex-coloured quad program; failures
 // are logged. Attributes a_position, a_uv, a_color; uniforms u_projection
@@ -14,4 +14,4 @@ GLuint linkQuadProgram();
 // Whether the current context lists `name` as a whole word.
 bool hasGLExtension(const char* name);
 
-}  // namespace platform::sdl
+}  // namespace platform::gles2

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace platform::sdl {
+namespace platform::gles2 {
 
 RawQuadDrawer::RawQuadDrawer(const engine::Texture& t) {
     // The renderer's own program, so the floor draws exactly the same pixels.
@@ -78,4 +78,4 @@ void RawQuadDrawer::draw(const std::vector<engine::Quad>& quads, int vw, int vh,
     calls_ = 1;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform::gles2

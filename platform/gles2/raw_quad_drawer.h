@@ -9,7 +9,7 @@
 #include "engine/assets/texture.h"
 #include "engine/render/renderer.h"
 
-namespace platform::sdl {
+namespace platform::gles2 {
 
 class RawQuadDrawer {
   public:
@@ -33,4 +33,4 @@ class RawQuadDrawer {
     std::size_t calls_ = 0;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform::gles2

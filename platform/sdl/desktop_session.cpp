@@ -12,6 +12,7 @@
 #include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "engine/services/key_value_store.h"
+#include "platform/host_services.h"
 #include "platform/sdl/desktop_platform_services.h"
 #include "platform/sdl/leak_check_support.h"
 #include "platform/sdl/mixer_audio.h"
@@ -147,13 +148,13 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     };
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    engine::logInfo("desktop: " + Gles2Renderer::glRendererString() + " (video driver " +
+    engine::logInfo("desktop: " + gles2::Gles2Renderer::glRendererString() + " (video driver " +
                     SDL_GetCurrentVideoDriver() + "), window " + std::to_string(w) + "x" +
                     std::to_string(h) + ", drawable " + std::to_string(dw) + "x" +
                     std::to_string(dh) + (vsync_ ? ", vsync" : ""));
 
-    renderer_ = std::make_unique<Gles2Renderer>();
-    maxTextureSize_ = Gles2Renderer::maxTextureSize();
+    renderer_ = std::make_unique<gles2::Gles2Renderer>();
+    maxTextureSize_ = gles2::Gles2Renderer::maxTextureSize();
     renderer_->setBorderColour(kBorder[0], kBorder[1], kBorder[2]);
     if (screenshot) {
         target_ = std::make_unique<OffscreenTarget>(w, h);
@@ -226,16 +227,8 @@ DesktopSession::~DesktopSession() {
             director->getKeyValueStore()->flush();
         if (director->getOpenGLView() == view_.get() && view_)
             view_->detach();
-        if (director->getRenderer() == renderer_.get())
-            director->setRenderer(nullptr);
-        if (director->getAudio() == audio_.get())
-            director->setAudio(nullptr);
-        if (director->getKeyValueStore() == store_.get())
-            director->setKeyValueStore(nullptr);
-        if (director->getPlatformServices() == services_.get()) {
-            director->setPlatformServices(nullptr);
-        }
     }
+    detachHostServices(renderer_.get(), audio_.get(), store_.get(), services_.get());
     if (&platform::hostBridge() == &bridge_)
         platform::setHostBridge(nullptr);
     engine::GLView::setFactory(nullptr);

@@ -26,8 +26,8 @@
 #include "platform/bridge/host_bridge.h"
 #include "platform/gles2/gles2_renderer.h"
 #include "platform/input_injector.h"
+#include "platform/input_session.h"
 #include "platform/sdl/desktop_runtime.h"
-#include "platform/sdl/input_session.h"
 #include "platform/sdl/input_translator.h"
 
 namespace engine {
@@ -65,7 +65,7 @@ class DesktopSession {
     int exitStatus() const { return status_; }
     std::uint64_t frame() const { return frame_; }
     bool inBackground() const { return background_; }
-    const RendererStats& rendererStats() const { return renderer_->lastFrame(); }
+    const gles2::RendererStats& rendererStats() const { return renderer_->lastFrame(); }
     ViewGeometry geometry() const { return geometry_; }
     SDL_Window* window() const { return window_; }
 
@@ -89,7 +89,7 @@ class DesktopSession {
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     engine::RefPtr<SdlWindowView> view_;
-    std::unique_ptr<Gles2Renderer> renderer_;
+    std::unique_ptr<gles2::Gles2Renderer> renderer_;
     std::unique_ptr<OffscreenTarget> target_;
     std::unique_ptr<MixerAudio> audio_;
     std::unique_ptr<engine::KeyValueStore> store_;

@@ -1,6 +1,6 @@
 #include "platform/sdl/input_translator.h"
 
-#include "platform/sdl/input_session.h"
+#include "platform/input_session.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/support/room_art.h"
+#include "tests/support/art_view.h"
 
 namespace ga = glintvale::assets;
-using testing_support::loadBuiltImage;
-using testing_support::visibleChange;
+using art_view::load;
+using art_view::visibleChange;
 
 namespace {
 
@@ -36,8 +36,8 @@ TEST(BathroomArt, DirtStandsOutFromWhereItLiesAlsoWhenMostlyCleanedAway) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.image) + " on " + c.background);
-        const ga::Image bg = loadBuiltImage(c.background);
-        const ga::Image dirt = loadBuiltImage(c.image);
+        const ga::Image bg = load(c.background);
+        const ga::Image dirt = load(c.image);
         if (bg.width == 0 || dirt.width == 0)
             continue;
         EXPECT_GT(visibleChange(bg, dirt, c.x, c.y, 1.0), 90) << "hard to see at full strength";
@@ -52,7 +52,7 @@ TEST(BathroomArt, WhatAChildTouchesIsAtLeast64UnitsOnItsShortSide) {
           "BTL_Dirt10.png", "BW_Water.png", "BW_Tool1.png", "BW_Tool2.png", "BW_Tool3.png",
           "BW_Tool4.png"}) {
         SCOPED_TRACE(name);
-        const ga::Image image = loadBuiltImage(name);
+        const ga::Image image = load(name);
         EXPECT_GE(std::min(image.width, image.height), 64);
     }
 }

@@ -23,7 +23,7 @@ namespace {
 using engine::BlendMode;
 using engine::RefPtr;
 using engine::Texture;
-using platform::sdl::Gles2Renderer;
+using platform::gles2::Gles2Renderer;
 using platform::sdl::OffscreenTarget;
 
 constexpr int kSize = 64;

@@ -14,7 +14,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/director/gl_view.h"
-#include "platform/sdl/input_session.h"
+#include "platform/input_session.h"
 #include "platform/sdl/input_translator.h"
 
 namespace {
@@ -189,12 +189,12 @@ TEST(ScriptRecordReplay, LiveEventsAreExactlyWhatTheirScriptLineReadsBack) {
     e.frame = 12;
     e.kind = Kind::Move;
     e.position = {123.456789f, 0.123456f};
-    const InputEvent q = platform::sdl::quantise(e);
+    const InputEvent q = platform::quantise(e);
     std::string error;
     const auto script = platform::parseInputScript(platform::formatInputEvent(q) + "\n", error);
     ASSERT_TRUE(script) << error;
     EXPECT_EQ(script->events[0].position, q.position);
-    EXPECT_EQ(platform::sdl::quantise(q).position, q.position);
+    EXPECT_EQ(platform::quantise(q).position, q.position);
     EXPECT_NEAR(q.position.x, 123.46f, 1e-4);
     EXPECT_EQ(q.frame, 12u);
 }
@@ -203,7 +203,7 @@ TEST(ScriptRecordReplay, RecorderWritesAScriptThePlayerReplaysByFrame) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("glintvale-record-" + std::to_string(::getpid()) + ".txt");
     {
-        platform::sdl::ScriptRecorder rec;
+        platform::ScriptRecorder rec;
         std::string error;
         ASSERT_TRUE(rec.open(path, "test session", error)) << error;
         const std::vector<InputEvent> events = {
@@ -219,7 +219,7 @@ TEST(ScriptRecordReplay, RecorderWritesAScriptThePlayerReplaysByFrame) {
     auto script = platform::loadInputScript(path.string(), error);
     std::filesystem::remove(path);
     ASSERT_TRUE(script) << error;
-    platform::sdl::ScriptPlayer player(*script);
+    platform::ScriptPlayer player(*script);
     EXPECT_EQ(player.lastFrame(), 9u);
     EXPECT_EQ(player.take(0).size(), 2u);
     EXPECT_TRUE(player.take(4).empty());
@@ -232,7 +232,7 @@ TEST(ScriptRecordReplay, RecorderWritesAScriptThePlayerReplaysByFrame) {
 }
 
 TEST(ScriptRecordReplay, RecorderReportsAnUnwritablePath) {
-    platform::sdl::ScriptRecorder rec;
+    platform::ScriptRecorder rec;
     std::string error;
     EXPECT_FALSE(rec.open("/nonexistent-dir/for/sure/rec.txt", "", error));
     EXPECT_NE(error.find("rec.txt"), std::string::npos);

@@ -17,11 +17,11 @@
 
 namespace {
 
-using platform::sdl::AtlasLayout;
-using platform::sdl::AtlasSlot;
-using platform::sdl::QuadBatch;
+using platform::gles2::AtlasLayout;
+using platform::gles2::AtlasSlot;
+using platform::gles2::QuadBatch;
+using platform::gles2::UvRect;
 using platform::sdl::urlRefusalReason;
-using platform::sdl::UvRect;
 
 TEST(UrlPolicy, OnlyWebPagesAndLocalFilesPass) {
     struct Case {
@@ -257,7 +257,7 @@ engine::Quad unitQuad(std::uint32_t rgba = 0xffffffffu) {
 const void* image(int k) {
     return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(k + 1));
 }
-platform::sdl::Placement placeOnPages(const void* source) {
+platform::gles2::Placement placeOnPages(const void* source) {
     const auto k = static_cast<int>(reinterpret_cast<std::uintptr_t>(source)) - 1;
     return {k / 10, {}};
 }
@@ -315,8 +315,8 @@ TEST(QuadBatch, TextureCoordinatesAreMappedIntoThePageWhenTheFrameEnds) {
     // counts is where the image is at the end.
     where.u0 = 0.5f;
     batch.finish([&](const void* source) {
-        return source == image(3) ? platform::sdl::Placement{3, where}
-                                  : platform::sdl::Placement{3, UvRect{}};
+        return source == image(3) ? platform::gles2::Placement{3, where}
+                                  : platform::gles2::Placement{3, UvRect{}};
     });
     const auto v = batch.vertices();
     ASSERT_EQ(v.size(), 8u);

@@ -1,5 +1,7 @@
 // The persisted store: round trip, defaults, damaged files, atomic replace.
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/services/key_value_store.h"
@@ -101,6 +103,29 @@ TEST_F(KeyValueStoreTest, AFlushThatCannotWriteSaysSoAndKeepsTheValuesInMemory) 
     EXPECT_FALSE(s.flush());
     EXPECT_EQ(engine::warningCount(), 1);
     EXPECT_EQ(s.getIntegerForKey("totalHint", 0), 6);
+}
+
+TEST_F(KeyValueStoreTest, TheWriteObserverGetsExactlyWhatEachSuccessfulFlushWrote) {
+    // The browser keeps its copy of the settings from this text alone.
+    std::vector<std::string> seen;
+    KeyValueStore s(file);
+    s.setWriteObserver([&](const std::string& text) { seen.push_back(text); });
+    s.setIntegerForKey("totalHint", 2);
+    ASSERT_TRUE(s.flush());
+    s.setIntegerForKey("sound", 0);
+    ASSERT_TRUE(s.flush());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), read());
+    EXPECT_NE(seen.front().find("i totalHint=2"), std::string::npos);
+    EXPECT_EQ(seen.front().find("sound"), std::string::npos);
+
+    std::ofstream(dir / "not-a-folder") << "x";
+    KeyValueStore broken(dir / "not-a-folder" / "settings.kv");
+    bool told = false;
+    broken.setWriteObserver([&](const std::string&) { told = true; });
+    broken.setIntegerForKey("totalHint", 6);
+    EXPECT_FALSE(broken.flush());
+    EXPECT_FALSE(told) << "a failed write is not passed on as if it had been kept";
 }
 
 TEST_F(KeyValueStoreTest, KeysThatCannotBeStoredAreRefusedNotWritten) {

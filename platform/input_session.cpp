@@ -1,6 +1,6 @@
-#include "platform/sdl/input_session.h"
+#include "platform/input_session.h"
 
-namespace platform::sdl {
+namespace platform {
 
 InputEvent quantise(const InputEvent& event) {
     std::string error;
@@ -44,4 +44,4 @@ std::uint64_t ScriptPlayer::lastFrame() const {
     return script_.events.empty() ? 0 : script_.events.back().frame;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

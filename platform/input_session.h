@@ -1,4 +1,5 @@
-// Record and replay of desktop sessions as input scripts.
+// Record and replay of live sessions (desktop window, browser) as input
+// scripts.
 //
 // Live input is quantised to what a script can hold (design units with two
 // decimals) before the game sees it, so a replay of the recording feeds the
@@ -13,7 +14,7 @@
 
 #include "platform/input_script.h"
 
-namespace platform::sdl {
+namespace platform {
 
 // The event as it reads back from a script line.
 InputEvent quantise(const InputEvent& event);
@@ -48,4 +49,4 @@ class ScriptPlayer {
     std::size_t next_ = 0;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,0 +1,252 @@
+// The page's side of the web host: Web Audio, the settings kept in
+// IndexedDB, opening pages, the back button and leaving the game.
+// Linked into the game with --js-library; C++ declares these extern "C".
+
+mergeInto(LibraryManager.library, {
+  $GV: {
+    ctx: null,         // the AudioContext, made on the first touch
+    failed: false,     // audio cannot start: the game plays silently
+    bytes: {},         // sound name -> encoded bytes, until decoded
+    decoded: {},       // sound name -> Promise of an AudioBuffer (null: undecodable)
+    music: { name: null, loop: true, volume: 1, paused: false, source: null,
+             gain: null, startedAt: 0, offset: 0, buffer: null, token: 0 },
+    effects: {},       // id -> source node
+    nextEffect: 1,
+
+    // One warning for the whole run: after it the game is silent.
+    cannotStart: function(why) {
+      if (GV.failed) return;
+      GV.failed = true;
+      console.warn('glintvale: sound is off: audio cannot start in this browser (' + why + ')');
+    },
+
+    // Browsers start audio only from a touch, click or key.
+    unlock: function() {
+      if (GV.failed) return;
+      if (!GV.ctx) {
+        var Context = window.AudioContext || window.webkitAudioContext;
+        if (!Context) { GV.cannotStart('no Web Audio'); return; }
+        try {
+          GV.ctx = new Context();
+        } catch (e) {
+          GV.cannotStart(e && e.message ? e.message : String(e));
+          return;
+        }
+        GV.music.gain = GV.ctx.createGain();
+        GV.music.gain.gain.value = GV.music.volume;
+        GV.music.gain.connect(GV.ctx.destination);
+        if (GV.music.name && !GV.music.paused) GV.startMusic();
+      }
+      if (GV.ctx.state === 'suspended' && !document.hidden) {
+        var p = GV.ctx.resume();
+        if (p && p.catch) p.catch(function(e) { GV.cannotStart(e && e.message ? e.message : String(e)); });
+      }
+    },
+
+    buffer: function(name) {
+      if (!GV.ctx) return Promise.resolve(null);
+      if (!GV.decoded[name]) {
+        var bytes = GV.bytes[name];
+        if (!bytes) return Promise.resolve(null);
+        GV.decoded[name] = new Promise(function(resolve) {
+          // The callback form also works on older Safari.
+          GV.ctx.decodeAudioData(bytes.buffer.slice(0), function(b) {
+            delete GV.bytes[name];
+            resolve(b);
+          }, function() {
+            console.warn('glintvale: warning: sound "' + name + '" cannot be decoded');
+            resolve(null);
+          });
+        });
+      }
+      return GV.decoded[name];
+    },
+
+    startMusic: function() {
+      var m = GV.music;
+      GV.stopMusicSource();
+      var token = ++m.token;
+      GV.buffer(m.name).then(function(b) {
+        if (!b || token !== m.token || m.paused || !GV.ctx) return;
+        var s = GV.ctx.createBufferSource();
+        s.buffer = b;
+        s.loop = m.loop;
+        s.connect(m.gain);
+        var at = m.offset % b.duration;
+        s.start(0, at);
+        m.source = s;
+        m.buffer = b;
+        m.startedAt = GV.ctx.currentTime - at;
+      });
+    },
+
+    stopMusicSource: function() {
+      var m = GV.music;
+      if (m.source) {
+        try { m.source.stop(); } catch (e) {}
+        m.source.disconnect();
+        m.source = null;
+      }
+    },
+
+    // Settings live in one IndexedDB record: a put is all or nothing, so a
+    // visit reads the last whole write, never part of one.
+    db: null,
+    dbWarned: false,
+    openDb: function() {
+      if (!GV.db) GV.db = Module['glintvaleOpenStore']();
+      return GV.db;
+    },
+  },
+
+  glintvale_audio_install__deps: ['$GV'],
+  glintvale_audio_install: function() {
+    var events = ['touchstart', 'touchend', 'mousedown', 'keydown', 'pointerdown'];
+    var onGesture = function() {
+      GV.unlock();
+      if (GV.failed || (GV.ctx && GV.ctx.state === 'running')) {
+        events.forEach(function(e) { window.removeEventListener(e, onGesture, true); });
+      }
+    };
+    events.forEach(function(e) { window.addEventListener(e, onGesture, true); });
+    // A hidden page makes no sound and costs no battery.
+    document.addEventListener('visibilitychange', function() {
+      if (!GV.ctx) return;
+      if (document.hidden) GV.ctx.suspend();
+      else GV.ctx.resume();
+    });
+  },
+
+  glintvale_audio_load__deps: ['$GV'],
+  glintvale_audio_load: function(name, bytes, size) {
+    GV.bytes[UTF8ToString(name)] = HEAPU8.slice(bytes, bytes + size);
+  },
+
+  glintvale_audio_music__deps: ['$GV'],
+  glintvale_audio_music: function(name, loop) {
+    var m = GV.music;
+    m.name = UTF8ToString(name);
+    m.loop = !!loop;
+    m.paused = false;
+    m.offset = 0;
+    if (GV.ctx) GV.startMusic();
+  },
+
+  glintvale_audio_music_pause__deps: ['$GV'],
+  glintvale_audio_music_pause: function() {
+    var m = GV.music;
+    if (m.paused) return;
+    m.paused = true;
+    m.token++;
+    if (m.source && GV.ctx) m.offset = GV.ctx.currentTime - m.startedAt;
+    GV.stopMusicSource();
+  },
+
+  glintvale_audio_music_resume__deps: ['$GV'],
+  glintvale_audio_music_resume: function() {
+    var m = GV.music;
+    if (!m.paused) return;
+    m.paused = false;
+    if (GV.ctx && m.name) GV.startMusic();
+  },
+
+  glintvale_audio_music_stop__deps: ['$GV'],
+  glintvale_audio_music_stop: function() {
+    GV.music.name = null;
+    GV.music.token++;
+    GV.stopMusicSource();
+  },
+
+  glintvale_audio_music_volume__deps: ['$GV'],
+  glintvale_audio_music_volume: function(v) {
+    GV.music.volume = v;
+    if (GV.music.gain) GV.music.gain.gain.value = v;
+  },
+
+  glintvale_audio_effect__deps: ['$GV'],
+  glintvale_audio_effect: function(name, loop, pan, gain) {
+    // Before the first touch nothing could be heard: the effect is dropped.
+    if (!GV.ctx || GV.failed) return 0;
+    var id = GV.nextEffect++;
+    var n = UTF8ToString(name);
+    GV.buffer(n).then(function(b) {
+      if (!b || !GV.ctx) return;
+      var s = GV.ctx.createBufferSource();
+      s.buffer = b;
+      s.loop = !!loop;
+      var g = GV.ctx.createGain();
+      g.gain.value = gain;
+      var out = g;
+      if (pan !== 0 && GV.ctx.createStereoPanner) {
+        var p = GV.ctx.createStereoPanner();
+        p.pan.value = pan;
+        g.connect(p);
+        out = p;
+      }
+      s.connect(g);
+      out.connect(GV.ctx.destination);
+      s.onended = function() { delete GV.effects[id]; };
+      GV.effects[id] = s;
+      s.start();
+    });
+    return id;
+  },
+
+  glintvale_audio_stop_effects__deps: ['$GV'],
+  glintvale_audio_stop_effects: function() {
+    Object.keys(GV.effects).forEach(function(id) {
+      try { GV.effects[id].stop(); } catch (e) {}
+    });
+    GV.effects = {};
+  },
+
+  glintvale_store_save__deps: ['$GV'],
+  glintvale_store_save: function(text) {
+    var t = UTF8ToString(text);
+    GV.openDb().then(function(db) {
+      if (!db) return;
+      var tx = db.transaction('settings', 'readwrite');
+      tx.objectStore('settings').put(t, 'settings.kv');
+      tx.oncomplete = function() { Module['glintvaleStoreWrites'] = (Module['glintvaleStoreWrites'] || 0) + 1; };
+      tx.onerror = tx.onabort = function() {
+        if (!GV.dbWarned) {
+          GV.dbWarned = true;
+          console.warn('glintvale: warning: settings cannot be kept in this browser: ' + (tx.error ? tx.error.message : 'aborted'));
+        }
+      };
+    });
+  },
+
+  glintvale_open_url: function(url) {
+    var u;
+    try { u = new URL(UTF8ToString(url), document.baseURI); } catch (e) { return 0; }
+    if (u.protocol !== 'https:' && u.protocol !== 'http:') return 0;
+    window.open(u.href, '_blank', 'noopener');
+    return 1;
+  },
+
+  glintvale_alert: function(message, title) {
+    var text = UTF8ToString(title) + '\n\n' + UTF8ToString(message);
+    setTimeout(function() { window.alert(text); }, 0);
+  },
+
+  glintvale_canvas_rect: function(out) {
+    var r = Module['canvas'].getBoundingClientRect();
+    HEAPF32[(out >> 2) + 0] = r.left;
+    HEAPF32[(out >> 2) + 1] = r.top;
+    HEAPF32[(out >> 2) + 2] = r.width;
+    HEAPF32[(out >> 2) + 3] = r.height;
+  },
+
+  glintvale_first_frame: function() {
+    Module['glintvaleFirstFrame'] && Module['glintvaleFirstFrame']();
+  },
+
+  glintvale_fail: function(message) {
+    Module['glintvaleFail'] && Module['glintvaleFail'](UTF8ToString(message));
+  },
+
+  glintvale_leave: function() {
+    Module['glintvaleLeave'] && Module['glintvaleLeave']();
+  },
+});

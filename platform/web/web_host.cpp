@@ -1,0 +1,219 @@
+#include "platform/web/web_host.h"
+
+#include <algorithm>
+
+#include "engine/assets/texture.h"
+#include "engine/base/log.h"
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+#include "engine/services/key_value_store.h"
+#include "platform/gles2/gles2_renderer.h"
+#include "platform/host_services.h"
+#include "platform/web/web_audio.h"
+#include "platform/web/web_services.h"
+#include "platform/web/webgl_context.h"
+
+extern "C" {
+void glintvale_store_save(const char* text);
+void glintvale_first_frame();
+void glintvale_leave();
+}
+
+namespace platform::web {
+
+using engine::Director;
+
+// The 1x picture is 768 × 1280 (the 3:5 shape at design width).
+constexpr int kPictureHeight = 1280;
+constexpr double kDenseAbove = 1.5;
+
+CanvasView* CanvasView::create(const std::string& title) {
+    auto* v = new CanvasView();
+    v->title_ = title;
+    v->autorelease();
+    return v;
+}
+
+WebHost::WebHost(engine::Application& app, WebOptions options)
+    : app_(app), options_(std::move(options)) {}
+
+WebHost::~WebHost() {
+    detachHostServices(renderer_.get(), audio_.get(), store_.get(), services_.get());
+    engine::GLView::setFactory(nullptr);
+    setHostBridge(nullptr);
+}
+
+bool WebHost::start(std::string& error) {
+    app_.initGLContextAttrs();
+    if (!createWebGLContext(engine::GLView::getGLContextAttrs(), error))
+        return false;
+    engine::logInfo("web: " + gles2::Gles2Renderer::glRendererString());
+    renderer_ = std::make_unique<gles2::Gles2Renderer>();
+    maxTextureSize_ = gles2::Gles2Renderer::maxTextureSize();
+    view_ = CanvasView::create("Glintvale");
+    updateSize();
+
+    auto* director = Director::getInstance();
+    director->getTextureCache()->setKeepPixels(true);
+    director->setRenderer(renderer_.get());
+    audio_ = std::make_unique<WebAudio>();
+    director->setAudio(audio_.get());
+    store_ = std::make_unique<engine::KeyValueStore>(options_.storePath);
+    // The page's file system is gone at the next visit: every write is
+    // copied, whole, into IndexedDB.
+    store_->setWriteObserver([](const std::string& text) { glintvale_store_save(text.c_str()); });
+    director->setKeyValueStore(store_.get());
+    services_ = std::make_unique<WebPlatformServices>();
+    director->setPlatformServices(services_.get());
+    // A browser has no host part: no ads, and the promotion call asks for
+    // the exit popup, as on the desktop.
+    setHostBridge(&bridge_);
+
+    if (options_.script) {
+        player_ = ScriptPlayer(std::move(*options_.script));
+        replaying_ = true;
+    }
+    if (options_.frames)
+        frameLimit_ = replaying_ ? player_.lastFrame() + 1 + *options_.frames : *options_.frames;
+
+    CanvasView* view = view_.get();
+    engine::GLView::setFactory([view](const std::string&) -> engine::GLView* { return view; });
+    director->setOpenGLView(nullptr);
+    app_.applicationDidFinishLaunching();
+    if (director->getOpenGLView() != view_.get())
+        director->setOpenGLView(view_.get());
+    updateSize();
+    return true;
+}
+
+void WebHost::updateSize() {
+    int w = 0, h = 0;
+    canvasPixelSize(w, h);
+    if (w == width_ && h == height_)
+        return;
+    width_ = w;
+    height_ = h;
+    view_->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+    renderer_->setViewport(w, h);
+    // As on the desktop: a canvas of more than about 1.5 times the 1x
+    // picture (most phones and tablets) draws from the 2x content, where
+    // the GL holds its biggest images.
+    const bool dense = h > kDenseAbove * kPictureHeight && maxTextureSize_ >= 4096;
+    Director::getInstance()->getTextureCache()->setContentScale(dense ? 2 : 1);
+}
+
+void WebHost::apply(const InputEvent& event) {
+    injector_.apply(event);
+}
+
+void WebHost::pointer(Pointer kind, float cssX, float cssY, float cssW, float cssH) {
+    if (finished_ || cssW <= 0 || cssH <= 0)
+        return;
+    using Kind = InputEvent::Kind;
+    Kind k = Kind::Down;
+    switch (kind) {
+        case Pointer::Down:
+            if (touching_)
+                return;  // a second finger, or a mouse during a touch
+            k = Kind::Down;
+            break;
+        case Pointer::Move:
+            k = Kind::Move;
+            break;
+        case Pointer::Up:
+            k = Kind::Up;
+            break;
+        case Pointer::Cancel:
+            k = Kind::Cancel;
+            break;
+    }
+    if (kind != Pointer::Down && !touching_)
+        return;
+    updateSize();
+    const engine::Vec2 viewPoint{cssX * static_cast<float>(width_) / cssW,
+                                 cssY * static_cast<float>(height_) / cssH};
+    InputEvent e;
+    e.frame = frame_;
+    e.kind = k;
+    e.position = view_->convertToGL(viewPoint);
+    // Rounded as a script keeps it, so a recording replays exactly.
+    e = quantise(e);
+    last_ = e.position;
+    touching_ = kind == Pointer::Down || kind == Pointer::Move;
+    apply(e);
+}
+
+void WebHost::cancelTouch() {
+    if (!touching_)
+        return;
+    InputEvent e;
+    e.frame = frame_;
+    e.kind = InputEvent::Kind::Cancel;
+    e.position = last_;
+    touching_ = false;
+    apply(e);
+}
+
+void WebHost::back() {
+    if (finished_)
+        return;
+    InputEvent e;
+    e.frame = frame_;
+    e.kind = InputEvent::Kind::Back;
+    apply(e);
+}
+
+void WebHost::setHidden(bool hidden) {
+    if (hidden == hidden_ || finished_)
+        return;
+    hidden_ = hidden;
+    if (hidden) {
+        cancelTouch();
+        app_.applicationDidEnterBackground();
+        store_->flush();
+    } else {
+        app_.applicationWillEnterForeground();
+        lastMs_ = -1;  // the time away is not owed
+    }
+}
+
+void WebHost::finish() {
+    finished_ = true;
+    store_->flush();
+}
+
+void WebHost::animationFrame(double nowMs) {
+    if (finished_ || hidden_)
+        return;
+    const double interval = Director::getInstance()->getAnimationInterval() * 1000.0;
+    if (lastMs_ >= 0)
+        owedMs_ += nowMs - lastMs_;
+    else
+        owedMs_ = interval;
+    lastMs_ = nowMs;
+    // A 120 Hz screen gives two animation frames per game frame: the early
+    // one is skipped. A slow one steps once per animation frame (the game
+    // slows down rather than jumping ahead).
+    if (owedMs_ < interval * 0.75)
+        return;
+    owedMs_ = std::clamp(owedMs_ - interval, -interval * 0.5, interval * 0.5);
+
+    updateSize();
+    if (replaying_) {
+        for (const InputEvent& e : player_.take(frame_)) apply(e);
+    }
+    auto* director = Director::getInstance();
+    director->step(static_cast<float>(director->getAnimationInterval()));
+    if (frame_ == 0)
+        glintvale_first_frame();
+    ++frame_;
+
+    if (services_->exitRequested()) {
+        finish();
+        glintvale_leave();
+    } else if (director->isEnded() || (frameLimit_ && frame_ >= *frameLimit_)) {
+        finish();
+    }
+}
+
+}  // namespace platform::web

@@ -1,0 +1,99 @@
+// The browser host: the game on a WebGL 1 canvas, driven by the page's
+// animation frames, with touch, mouse and keys from html5.h, Web Audio, and
+// the key-value store kept in IndexedDB by the page.
+//
+// Frames are counted from launch (frame 0 is the first frame after
+// applicationDidFinishLaunching), as on the desktop, and each one advances
+// the game by the frame interval exactly, so a script replays in the browser
+// as it does headless. One frame is stepped per animation frame; on screens
+// refreshing faster than the frame rate, animation frames that come early
+// are skipped.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/base/ref.h"
+#include "engine/director/gl_view.h"
+#include "platform/bridge/host_bridge.h"
+#include "platform/input_injector.h"
+#include "platform/input_script.h"
+#include "platform/input_session.h"
+
+namespace engine {
+class Application;
+class KeyValueStore;
+}  // namespace engine
+
+namespace platform::gles2 {
+class Gles2Renderer;
+}
+
+namespace platform::web {
+
+class WebAudio;
+class WebPlatformServices;
+
+struct WebOptions {
+    std::string storePath;                // in the page's file system, filled from IndexedDB
+    std::optional<InputScript> script;    // replayed from frame 0
+    std::optional<std::uint64_t> frames;  // stop after N frames (replay: N more after it)
+};
+
+// The engine's view of the canvas: the drawing buffer is the frame.
+class CanvasView final : public engine::GLView {
+  public:
+    static CanvasView* create(const std::string& title);
+};
+
+class WebHost {
+  public:
+    WebHost(engine::Application& app, WebOptions options);
+    ~WebHost();
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    // Creates the context and the services and launches the application.
+    bool start(std::string& error);
+    // One animation frame: steps the game when a frame is due.
+    void animationFrame(double nowMs);
+    bool finished() const { return finished_; }
+    std::uint64_t frame() const { return frame_; }
+
+    // Input from the page, in canvas CSS pixels (origin top-left).
+    enum class Pointer { Down, Move, Up, Cancel };
+    void pointer(Pointer kind, float cssX, float cssY, float cssW, float cssH);
+    void back();
+    void setHidden(bool hidden);
+    void cancelTouch();
+
+  private:
+    void apply(const InputEvent& event);
+    void updateSize();
+    void finish();
+
+    engine::Application& app_;
+    WebOptions options_;
+    engine::RefPtr<CanvasView> view_;
+    std::unique_ptr<gles2::Gles2Renderer> renderer_;
+    std::unique_ptr<WebAudio> audio_;
+    std::unique_ptr<engine::KeyValueStore> store_;
+    std::unique_ptr<WebPlatformServices> services_;
+    DesktopHostBridge bridge_;
+    InputInjector injector_;
+    ScriptPlayer player_;
+    bool replaying_ = false;
+    bool touching_ = false;
+    engine::Vec2 last_;  // design units
+    std::uint64_t frame_ = 0;
+    std::optional<std::uint64_t> frameLimit_;
+    double lastMs_ = -1, owedMs_ = 0;
+    int width_ = 0, height_ = 0;
+    int maxTextureSize_ = 0;
+    bool hidden_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace platform::web

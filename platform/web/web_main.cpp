@@ -1,0 +1,227 @@
+// The game's entry point in the browser. The page (pre.js) has by now put
+// the content under /assets, the stored settings (if any) at
+// /store/settings.kv and a replay script (if asked for) at /run/replay.txt,
+// and passes what it found as arguments:
+//
+//   --replay FILE        play an input script from the first frame
+//   --frames N           stop after N frames (with --replay: N after its last event)
+//   --no-parental-gate   open the privacy page without the grown-ups' check
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/app_settings.h"
+#include "app/game_application.h"
+#include "engine/assets/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/scene/scene.h"
+#include "platform/input_script.h"
+#include "platform/web/web_host.h"
+#include "platform/web/webgl_context.h"
+
+extern "C" {
+void glintvale_fail(const char* message);
+void glintvale_canvas_rect(float* rect);
+}
+
+namespace {
+
+using platform::web::WebHost;
+
+GameApplication* gApp = nullptr;
+WebHost* gHost = nullptr;
+std::string gScreen;
+
+void pointerAt(WebHost::Pointer kind, long clientX, long clientY) {
+    float r[4] = {0, 0, 0, 0};  // left, top, width, height in CSS pixels
+    glintvale_canvas_rect(r);
+    gHost->pointer(kind, static_cast<float>(clientX) - r[0], static_cast<float>(clientY) - r[1],
+                   r[2], r[3]);
+}
+
+// The first finger down is the one finger the game sees; others are ignored
+// until it is lifted. Returning true stops the browser scrolling, zooming
+// and making mouse events of the touch.
+long gFinger = -1;
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged)
+            continue;
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            if (gFinger >= 0)
+                continue;
+            gFinger = t.identifier;
+            pointerAt(WebHost::Pointer::Down, t.clientX, t.clientY);
+        } else if (t.identifier == gFinger) {
+            switch (type) {
+                case EMSCRIPTEN_EVENT_TOUCHMOVE:
+                    pointerAt(WebHost::Pointer::Move, t.clientX, t.clientY);
+                    break;
+                case EMSCRIPTEN_EVENT_TOUCHEND:
+                    gFinger = -1;
+                    pointerAt(WebHost::Pointer::Up, t.clientX, t.clientY);
+                    break;
+                default:  // cancelled by the browser: the touch did not happen
+                    gFinger = -1;
+                    pointerAt(WebHost::Pointer::Cancel, t.clientX, t.clientY);
+                    break;
+            }
+        }
+    }
+    return EM_TRUE;
+}
+
+bool gMouse = false;
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        if (e->button != 0 || gFinger >= 0 || gMouse)
+            return EM_FALSE;
+        gMouse = true;
+        pointerAt(WebHost::Pointer::Down, e->clientX, e->clientY);
+        return EM_TRUE;
+    }
+    if (!gMouse)
+        return EM_FALSE;
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        pointerAt(WebHost::Pointer::Move, e->clientX, e->clientY);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0) {
+        gMouse = false;
+        pointerAt(WebHost::Pointer::Up, e->clientX, e->clientY);
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
+    if (e->repeat)
+        return EM_FALSE;
+    if (std::strcmp(e->key, "Escape") == 0 || std::strcmp(e->key, "Backspace") == 0) {
+        gHost->back();
+        return EM_TRUE;
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+    // A drag that loses the page mid-way is cancelled, not finished.
+    gFinger = -1;
+    gMouse = false;
+    gHost->cancelTouch();
+    return EM_FALSE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (e->hidden) {
+        gFinger = -1;
+        gMouse = false;
+    }
+    gHost->setHidden(e->hidden != 0);
+    return EM_FALSE;
+}
+
+void animationFrame() {
+    gHost->animationFrame(emscripten_get_now());
+    if (gHost->finished())
+        emscripten_cancel_main_loop();
+}
+
+void listen() {
+    const char* canvas = platform::web::kCanvas;
+    emscripten_set_touchstart_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(canvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, onMouse);
+    // Moves and the release are followed outside the canvas too.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onBlur);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
+}
+
+int fail(const std::string& message) {
+    engine::logWarning("web: " + message);
+    glintvale_fail(message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The browser's back button, caught by the page (glintvale_web.js).
+EMSCRIPTEN_KEEPALIVE void glintvale_back() {
+    if (gHost)
+        gHost->back();
+}
+
+// window.glintvale.screen(): the running screen's class name.
+EMSCRIPTEN_KEEPALIVE const char* glintvale_screen() {
+    gScreen = "none";
+    if (auto* d = engine::Director::getInstanceIfExists()) {
+        if (auto* scene = d->getRunningScene(); scene && !scene->getChildren().empty())
+            gScreen = scene->getChildren().front()->typeName();
+    }
+    return gScreen.c_str();
+}
+
+// window.glintvale.frame(): frames stepped since launch.
+EMSCRIPTEN_KEEPALIVE double glintvale_frame() {
+    return gHost ? static_cast<double>(gHost->frame()) : 0;
+}
+
+// window.glintvale.finished(): the frame limit was reached (or the game left).
+EMSCRIPTEN_KEEPALIVE int glintvale_finished() {
+    return gHost && gHost->finished() ? 1 : 0;
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    platform::web::WebOptions options;
+    options.storePath = "/store/settings.kv";
+    bool parentalGate = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--no-parental-gate") {
+            parentalGate = false;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return fail(flag + " needs a value");
+        const std::string value = argv[++i];
+        if (flag == "--replay") {
+            std::string error;
+            options.script = platform::loadInputScript(value, error);
+            if (!options.script)
+                return fail("replay refused: " + error);
+        } else if (flag == "--frames") {
+            char* end = nullptr;
+            const unsigned long long n = std::strtoull(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0')
+                return fail("frames must be a whole number");
+            options.frames = n;
+        }
+    }
+    engine::FileUtils::getInstance().setAssetRoot("/assets");
+    // The privacy page is shipped beside the game's page.
+    appSettings().privacyPolicyUrl = "privacy.html";
+    appSettings().parentalGate = parentalGate;
+
+    gApp = new GameApplication();
+    gHost = new WebHost(*gApp, std::move(options));
+    std::string error;
+    if (!gHost->start(error))
+        return fail(error);
+    listen();
+    emscripten_set_main_loop(animationFrame, 0, EM_FALSE);
+    return 0;
+}

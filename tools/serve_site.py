@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Serves the web build on localhost only, with the file types a browser
+needs for WebAssembly and the web app manifest, and no HTTP caching (the
+page's service worker keeps the offline copy).
+
+    serve_site.py [--port N] [--mount /PREFIX=DIR ...] [--log FILE] SITE_DIR
+
+--mount serves another folder under a path prefix (the browser tests put
+their input scripts there); --log writes one line per request.
+"""
+import argparse
+import functools
+import http.server
+import os
+import sys
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {
+        **http.server.SimpleHTTPRequestHandler.extensions_map,
+        ".wasm": "application/wasm",
+        ".js": "text/javascript",
+        ".webmanifest": "application/manifest+json",
+        ".data": "application/octet-stream",
+        ".txt": "text/plain; charset=utf-8",
+        ".html": "text/html; charset=utf-8",
+    }
+    mounts = {}
+    log_file = None
+
+    def translate_path(self, path):
+        clean = path.split("?", 1)[0].split("#", 1)[0]
+        for prefix, folder in self.mounts.items():
+            if clean.startswith(prefix + "/"):
+                # The base class keeps the path inside the folder it is given.
+                rest = clean[len(prefix):]
+                return super().translate_path(rest).replace(self.directory, folder, 1)
+        return super().translate_path(path)
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-cache")
+        # Cross-origin isolation: nothing of another origin can be embedded,
+        # and the browser's clock gets its fine resolution (BunnyMark).
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        super().end_headers()
+
+    def log_message(self, fmt, *args):
+        if self.log_file:
+            self.log_file.write("%s %s\n" % (self.headers.get("Host", "-"), fmt % args))
+            self.log_file.flush()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--port", type=int, default=8080)
+    parser.add_argument("--mount", action="append", default=[])
+    parser.add_argument("--log")
+    parser.add_argument("site")
+    args = parser.parse_args()
+    if not os.path.isdir(args.site):
+        sys.exit("serve_site.py: no site at %s (run tools/web.sh --no-serve first)" % args.site)
+    for m in args.mount:
+        prefix, _, folder = m.partition("=")
+        if not prefix.startswith("/") or not os.path.isdir(folder):
+            sys.exit("serve_site.py: --mount wants /PREFIX=DIR, got %s" % m)
+        Handler.mounts[prefix.rstrip("/")] = os.path.abspath(folder)
+    if args.log:
+        Handler.log_file = open(args.log, "a", encoding="utf-8")
+    handler = functools.partial(Handler, directory=os.path.abspath(args.site))
+    with http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler) as server:
+        print("serving %s on http://localhost:%d/" % (args.site, server.server_address[1]), flush=True)
+        try:
+            server.serve_forever()
+        except KeyboardInterrupt:
+            pass
+
+
+if __name__ == "__main__":
+    main()
