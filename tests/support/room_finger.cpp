@@ -101,20 +101,7 @@ int RoomFinger::rub(Vec2 at, const std::function<bool()>& done, int limit) {
 }
 
 std::optional<Hint> RoomFinger::readHint(const HintHelper* hints) {
-    if (!hints)
-        return std::nullopt;
-    const engine::Sprite* hand = hints->getHand(0);
-    // Wait for the gap between two slides, then watch one whole slide.
-    for (int f = 0; f < 160 && hand->isVisible(); ++f) rt_.frame();
-    for (int f = 0; f < 60 && !hand->isVisible(); ++f) rt_.frame();
-    if (!hand->isVisible())
-        return std::nullopt;
-    Hint hint{hand->getPosition(), hand->getPosition(), hand->getRotation()};
-    for (int f = 0; f < 200 && hand->isVisible(); ++f) {
-        hint.to = hand->getPosition();
-        rt_.frame();
-    }
-    return hint;
+    return watchHint(rt_, hints);
 }
 
 void RoomFinger::followHint(const Hint& hint, const std::function<bool()>& done, int rubLimit) {

@@ -10,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "platform/headless/headless_runtime.h"
+#include "tests/support/hint_reader.h"
 
 class HintHelper;
 
@@ -23,11 +24,7 @@ bool onScreen(const engine::Node* node);
 engine::Vec2 reachableCentre(const engine::Node* node);
 
 // The slide a drag hint shows: where the hand appears and where it ends.
-struct Hint {
-    engine::Vec2 from;
-    engine::Vec2 to;
-    float rotation = 0;
-};
+using Hint = HintSeen;
 
 class RoomFinger {
   public:
@@ -54,8 +51,7 @@ class RoomFinger {
     // listener join (one frame).
     void goToRoom(const char* tile, const std::function<bool()>& arrived);
 
-    // Watches hand 0 of `hints` through one whole slide (at most ~2.5 s):
-    // null if no hand is shown.
+    // Watches hand 0 of `hints` (see watchHint): null if no hand is shown.
     std::optional<Hint> readHint(const HintHelper* hints);
     // Does exactly what a drag hint shows: down where the hand starts, the
     // slide to where it ends, then rubbing there until `done()` (at most
