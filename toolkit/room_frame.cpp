@@ -6,6 +6,18 @@
 
 namespace toolkit {
 
+namespace {
+// Rooms are built on the engine's one thread.
+bool overlayWithheld = false;
+}  // namespace
+
+RoomFrame::WithoutHintOverlay::WithoutHintOverlay() {
+    overlayWithheld = true;
+}
+RoomFrame::WithoutHintOverlay::~WithoutHintOverlay() {
+    overlayWithheld = false;
+}
+
 bool RoomFrame::init() {
     if (!engine::Layer::init())
         return false;
@@ -16,7 +28,7 @@ bool RoomFrame::init() {
         setScaleY(0.8f);
     }
 
-    if (options_.hasHintOverlay) {
+    if (options_.hasHintOverlay && !overlayWithheld) {
         hintHelper = HintHelper::create();
         if (hintHelper)
             addChild(hintHelper, 100);

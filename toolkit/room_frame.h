@@ -30,6 +30,16 @@ class RoomFrame : public ScreenFrame {
     HintHelper* getHintHelper() const { return hintHelper; }
     SettingPanel* getSettingPanel() const { return settingPanel; }
 
+    // While one is alive, rooms are built as if their hint overlay could not
+    // be made, so tests can check that no step needs the overlay to go on.
+    class WithoutHintOverlay {
+      public:
+        WithoutHintOverlay();
+        ~WithoutHintOverlay();
+        WithoutHintOverlay(const WithoutHintOverlay&) = delete;
+        WithoutHintOverlay& operator=(const WithoutHintOverlay&) = delete;
+    };
+
   protected:
     struct RoomOptions {
         // Added to vertical positions where a room asks for it.

@@ -1,5 +1,6 @@
 // glintvale-bench bunnymark --count N [--raw] [--seconds S] [--warmup S]
-//                          [--offscreen]
+//                          [--offscreen] [--times FILE]
+// glintvale-bench memory [--frames N]   (see memory.cpp)
 //
 // N bunnies (26 × 37 sprites) bounce under gravity around the 768 × 1024
 // design area, each given a new position and rotation every frame. By
@@ -35,6 +36,9 @@
 #include "platform/gles2/raw_quad_drawer.h"
 #include "platform/sdl/gles_window.h"
 
+// Calls of operator new so far (memory.cpp counts them).
+std::uint64_t benchAllocationCount();
+
 namespace {
 
 using namespace bunnymark;
@@ -45,12 +49,14 @@ struct Options {
     double seconds = 5.0;
     double warmup = 1.0;
     bool offscreen = false;
+    std::string timesFile;  // every measured frame's time in ms, one a line
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: glintvale-bench bunnymark --count N [--raw] [--seconds S] [--warmup S] "
-                 "[--offscreen]\n");
+                 "[--offscreen] [--times FILE]\n"
+                 "       glintvale-bench memory [--frames N]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -69,6 +75,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.raw = true;
         } else if (a == "--offscreen") {
             o.offscreen = true;
+        } else if (a == "--times" && hasValue) {
+            o.timesFile = argv[++i];
         } else {
             return false;
         }
@@ -76,9 +84,28 @@ bool parse(int argc, char** argv, Options& o) {
     return o.count > 0 && o.seconds > 0 && o.warmup >= 0;
 }
 
+// After the shared report: the allocations made per measured frame, and
+// with --times every measured frame's time.
+void reportMore(const Options& o, const std::vector<Sample>& samples, std::uint64_t allocations) {
+    if (samples.empty())
+        return;
+    std::printf("bunnymark allocs_per_frame=%.2f\n",
+                static_cast<double>(allocations) / static_cast<double>(samples.size()));
+    if (!o.timesFile.empty()) {
+        if (std::FILE* f = std::fopen(o.timesFile.c_str(), "w")) {
+            for (const Sample& s : samples) std::fprintf(f, "%.4f\n", s.frameMs);
+            std::fclose(f);
+        }
+    }
+}
+
 }  // namespace
 
+int runMemory(int argc, char** argv);
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "memory") == 0)
+        return runMemory(argc, argv);
     Options o;
     if (!parse(argc, argv, o)) {
         usage();
@@ -100,6 +127,8 @@ int main(int argc, char** argv) {
         engine::Texture::createFromPixels(kBunnyW, kBunnyH, bunnyPixels(), "bunny"));
     Bunnies bunnies(o.count);
     std::vector<Sample> samples;
+    samples.reserve(static_cast<std::size_t>((o.seconds + o.warmup) * 2000) + 16);
+    std::uint64_t allocationsAtStart = 0;
     const auto started = Clock::now();
     const auto elapsed = [&] {
         return std::chrono::duration<double>(Clock::now() - started).count();
@@ -139,12 +168,15 @@ int main(int argc, char** argv) {
             window.waitForPreviousFrame();
             const auto t2 = Clock::now();
             if (elapsed() >= o.warmup) {
+                if (samples.empty())
+                    allocationsAtStart = benchAllocationCount();
                 samples.push_back({std::chrono::duration<double, std::milli>(t2 - t0).count(),
                                    std::chrono::duration<double, std::nano>(t1 - t0).count(),
                                    raw.drawCalls()});
             }
         }
         report(o.count, o.raw, samples);
+        reportMore(o, samples, benchAllocationCount() - allocationsAtStart);
         return 0;
     }
 
@@ -171,6 +203,8 @@ int main(int argc, char** argv) {
         window.waitForPreviousFrame();
         const auto t2 = Clock::now();
         if (elapsed() >= o.warmup) {
+            if (samples.empty())
+                allocationsAtStart = benchAllocationCount();
             const auto& stats = renderer.lastFrame();
             const double update = std::chrono::duration<double, std::nano>(t1 - t0).count();
             const auto gather = static_cast<double>(stats.gatherNs);
@@ -179,6 +213,7 @@ int main(int argc, char** argv) {
         }
     }
     report(o.count, o.raw, samples);
+    reportMore(o, samples, benchAllocationCount() - allocationsAtStart);
     director->setRenderer(nullptr);
     engine::Director::destroyInstance();
     return 0;

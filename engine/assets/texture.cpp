@@ -1,7 +1,10 @@
 #include "engine/assets/texture.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include "engine/assets/file_utils.h"
 #include "engine/base/log.h"
@@ -54,6 +57,45 @@ bool pngChunksSound(const std::vector<std::uint8_t>& bytes, std::string& error) 
         at += 12 + static_cast<std::size_t>(length);
     }
 }
+
+struct StbFree {
+    void operator()(unsigned char* p) const { stbi_image_free(p); }
+};
+using StbPixels = std::unique_ptr<unsigned char, StbFree>;
+
+// Decodes into stb_image's own buffer and premultiplies there, so the
+// pixels exist once.
+StbPixels decodePremultiplied(const std::vector<std::uint8_t>& bytes, int& width, int& height,
+                              std::string& error) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        error = "file too large";
+        return {};
+    }
+    if (!pngChunksSound(bytes, error))
+        return {};
+    int channels = 0;
+    StbPixels data(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
+                                         &height, &channels, 4));
+    if (!data) {
+        const char* reason = stbi_failure_reason();
+        error = reason ? reason : "unknown image format";
+        return data;
+    }
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
+        error = "bad image size " + std::to_string(width) + "x" + std::to_string(height);
+        return {};
+    }
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    unsigned char* px = data.get();
+    // Premultiply once here so blending is the same everywhere.
+    for (std::size_t i = 0; i < n; i += 4) {
+        const unsigned a = px[i + 3];
+        px[i] = static_cast<unsigned char>((px[i] * a + 127) / 255);
+        px[i + 1] = static_cast<unsigned char>((px[i + 1] * a + 127) / 255);
+        px[i + 2] = static_cast<unsigned char>((px[i + 2] * a + 127) / 255);
+    }
+    return data;
+}
 }  // namespace
 
 Texture* Texture::createFromPixels(int width, int height, std::vector<std::uint8_t> rgba,
@@ -76,6 +118,38 @@ void Texture::replacePixels(int width, int height, std::vector<std::uint8_t> rgb
     ++revision_;
 }
 
+void Texture::releasePixels() {
+    if (fromFile_)
+        std::vector<std::uint8_t>().swap(pixels_);
+}
+
+bool Texture::withPixels(const std::function<void(const std::uint8_t*)>& use) {
+    if (!pixels_.empty() || !fromFile_) {
+        if (pixels_.empty())
+            return false;
+        use(pixels_.data());
+        return true;
+    }
+    const std::string& file = source_.empty() ? name_ : source_;
+    const auto bytes = FileUtils::getInstance().readFile(file);
+    int w = 0, h = 0;
+    std::string error;
+    StbPixels data;
+    if (!bytes) {
+        error = "it can no longer be read";
+    } else if ((data = decodePremultiplied(*bytes, w, h, error)) && (w != width_ || h != height_)) {
+        error = "its size changed";
+    }
+    if (!error.empty()) {
+        warnOnce("image:" + name_, "image \"" + file + "\" cannot be decoded: " + error);
+        return false;
+    }
+    if (Director* d = Director::getInstanceIfExists())
+        d->getTextureCache()->countDecode();
+    use(data.get());
+    return true;
+}
+
 Texture::~Texture() {
     if (Director* d = Director::getInstanceIfExists()) {
         if (cached_)
@@ -90,6 +164,37 @@ TextureCache::~TextureCache() {
     for (auto& [name, t] : textures_) t->cached_ = false;
 }
 
+std::size_t TextureCache::removeUnusedTextures() {
+    std::vector<Texture*> unused;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->cached_ = false;
+            unused.push_back(it->second);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Texture* t : unused) t->release();
+    return unused.size();
+}
+
+void TextureCache::removeAllTextures() {
+    std::vector<Texture*> all;
+    for (auto& [name, t] : textures_) {
+        t->cached_ = false;
+        all.push_back(t);
+    }
+    textures_.clear();
+    for (Texture* t : all) t->release();
+}
+
+std::size_t TextureCache::pixelBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [name, t] : textures_) bytes += t->pixels_.size();
+    return bytes;
+}
+
 void TextureCache::forget(Texture* texture) {
     auto it = textures_.find(texture->name_);
     if (it != textures_.end() && it->second == texture)
@@ -98,65 +203,60 @@ void TextureCache::forget(Texture* texture) {
 
 bool decodeImage(const std::vector<std::uint8_t>& bytes, int& width, int& height,
                  std::vector<std::uint8_t>& rgba, std::string& error) {
-    int channels = 0;
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        error = "file too large";
+    const StbPixels data = decodePremultiplied(bytes, width, height, error);
+    if (!data)
         return false;
-    }
-    if (!pngChunksSound(bytes, error))
-        return false;
-    unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
-                                                &width, &height, &channels, 4);
-    if (!data) {
-        const char* reason = stbi_failure_reason();
-        error = reason ? reason : "unknown image format";
-        return false;
-    }
-    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
-        stbi_image_free(data);
-        error = "bad image size " + std::to_string(width) + "x" + std::to_string(height);
-        return false;
-    }
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    rgba.assign(data, data + n);
-    stbi_image_free(data);
-    // Premultiply once here so blending is the same everywhere.
-    for (std::size_t i = 0; i < n; i += 4) {
-        const unsigned a = rgba[i + 3];
-        rgba[i] = static_cast<std::uint8_t>((rgba[i] * a + 127) / 255);
-        rgba[i + 1] = static_cast<std::uint8_t>((rgba[i + 1] * a + 127) / 255);
-        rgba[i + 2] = static_cast<std::uint8_t>((rgba[i + 2] * a + 127) / 255);
-    }
+    rgba.assign(data.get(), data.get() + n);
     return true;
 }
 
 bool TextureCache::load(const std::string& file, int& w, int& h, std::vector<std::uint8_t>& rgba,
-                        float& scale) {
+                        float& scale, std::string& source) {
     std::optional<std::vector<std::uint8_t>> bytes;
     scale = 1.0f;
+    source = file;
     if (contentScale_ > 1) {
         const std::string dense = std::to_string(contentScale_) + "x/" + file;
         if (FileUtils::getInstance().exists(dense)) {
             bytes = FileUtils::getInstance().readFile(dense);
             scale = static_cast<float>(contentScale_);
+            source = dense;
         }
     }
     if (!bytes) {
         bytes = FileUtils::getInstance().readFile(file);
         scale = 1.0f;
+        source = file;
     }
     if (!bytes) {
         warnOnce("image:" + file, "image not found: \"" + file + "\"");
         return false;
     }
+    rgba.clear();
+    if (keepPixels_) {
+        // A renderer will want the pixels: it has them decoded right before
+        // it uploads them (Texture::withPixels), so a new screen's images
+        // are never all held decoded at once. Here only the header is read.
+        int channels = 0;
+        if (!stbi_info_from_memory(bytes->data(), static_cast<int>(bytes->size()), &w, &h,
+                                   &channels)) {
+            const char* reason = stbi_failure_reason();
+            warnOnce("image:" + file, "image \"" + file + "\" cannot be decoded: " +
+                                          (reason ? reason : "unknown image format"));
+            return false;
+        }
+        return true;
+    }
+    // Nothing will draw it: decoded once for its size and to find a damaged
+    // file, then dropped.
     std::string error;
     if (!decodeImage(*bytes, w, h, rgba, error)) {
         warnOnce("image:" + file, "image \"" + file + "\" cannot be decoded: " + error);
         return false;
     }
     ++decoded_;
-    if (!keepPixels_)
-        rgba.clear();
+    rgba.clear();
     return true;
 }
 
@@ -166,10 +266,14 @@ Texture* TextureCache::addImage(const std::string& file) {
     int w = 0, h = 0;
     float scale = 1.0f;
     std::vector<std::uint8_t> rgba;
-    if (!load(file, w, h, rgba, scale))
+    std::string source;
+    if (!load(file, w, h, rgba, scale, source))
         return nullptr;
     Texture* t = Texture::createFromPixels(w, h, std::move(rgba), file, scale);
+    t->source_ = std::move(source);
     t->cached_ = true;
+    t->fromFile_ = true;
+    t->retain();  // the cache's own reference, given up at a screen change
     textures_[file] = t;
     return t;
 }
@@ -179,12 +283,17 @@ void TextureCache::setContentScale(int scale) {
     if (scale == contentScale_)
         return;
     contentScale_ = scale;
+    // Each loaded image is read again at the new density; its new pixels
+    // are decoded when the renderer next uploads it.
     for (auto& [file, texture] : textures_) {
         int w = 0, h = 0;
         float pixelScale = 1.0f;
         std::vector<std::uint8_t> rgba;
-        if (load(file, w, h, rgba, pixelScale))
+        std::string source;
+        if (load(file, w, h, rgba, pixelScale, source)) {
+            texture->source_ = std::move(source);
             texture->replacePixels(w, h, std::move(rgba), pixelScale);
+        }
     }
 }
 

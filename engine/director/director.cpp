@@ -55,6 +55,7 @@ Director::~Director() {
     dispatcher_.removeAllEventListeners();
     view_.reset();
     AutoreleasePool::current().drain();
+    textureCache_->removeAllTextures();
 }
 
 void Director::setOpenGLView(GLView* view) {
@@ -99,6 +100,7 @@ void Director::replaceScene(Scene* scene) {
         running_->onExit();
         running_->cleanup();
         detached_.push_back(running_);
+        purgeTextures_ = true;
     }
     running_ = next;
     running_->onEnter();
@@ -129,8 +131,12 @@ void Director::advance(float dt) {
     ++frames_;
     actionManager_.update(dt);
     scheduler_.update(dt);
+    // A screen replaced by this frame's callbacks goes, with the images only
+    // it used, before the new one is drawn: the new screen's images never
+    // share the GL pages with the old screen's.
     releaseDetachedScenes();
     AutoreleasePool::current().drain();
+    releaseReplacedScreens();
 }
 
 void Director::drawScene() {
@@ -145,6 +151,15 @@ void Director::drawScene() {
     }
     releaseDetachedScenes();
     AutoreleasePool::current().drain();
+    releaseReplacedScreens();
+}
+
+void Director::releaseReplacedScreens() {
+    releaseDetachedScenes();
+    if (purgeTextures_) {
+        purgeTextures_ = false;
+        textureCache_->removeUnusedTextures();
+    }
 }
 
 void Director::setClock(FrameClock* clock) {

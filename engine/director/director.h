@@ -99,10 +99,14 @@ class Director {
     Director();
     ~Director();
     void releaseDetachedScenes();
+    // Frees replaced scenes, then lets go of the images no node uses.
+    void releaseReplacedScreens();
 
     RefPtr<GLView> view_;
     RefPtr<Scene> running_;
     std::vector<RefPtr<Scene>> detached_;
+    // A scene was replaced: once it is gone, the images only it showed go.
+    bool purgeTextures_ = false;
     Scheduler scheduler_;
     ActionManager actionManager_;
     EventDispatcher dispatcher_;

@@ -19,6 +19,7 @@ struct AtlasLayout::Page {
     bool solo = false;
     bool retired = false;
     int live = 0;
+    int top = 0;  // rows in use, padding included
     stbrp_context context{};
     std::vector<stbrp_node> nodes;
 
@@ -26,6 +27,16 @@ struct AtlasLayout::Page {
         nodes.assign(static_cast<std::size_t>(w), stbrp_node{});
         stbrp_init_target(&context, w, h, nodes.data(), static_cast<int>(nodes.size()));
         live = 0;
+        top = 0;
+    }
+    // A packed rectangle counts only if it lies within the page's rows (a
+    // trimmed page's packer still sees the whole page).
+    bool accept(const stbrp_rect& r) {
+        if (!r.was_packed || r.y + r.h > h)
+            return false;
+        top = std::max(top, r.y + r.h);
+        ++live;
+        return true;
     }
 };
 
@@ -39,6 +50,9 @@ int AtlasLayout::pageWidth(int page) const {
 }
 int AtlasLayout::pageHeight(int page) const {
     return pages_.at(static_cast<std::size_t>(page))->h;
+}
+bool AtlasLayout::pageHasImages(int page) const {
+    return pages_.at(static_cast<std::size_t>(page))->live > 0;
 }
 bool AtlasLayout::isRetired(int page) const {
     return pages_.at(static_cast<std::size_t>(page))->retired;
@@ -65,11 +79,11 @@ bool AtlasLayout::tryPlace(Page& page, int w, int h, int& x, int& y) {
     stbrp_rect r{};
     r.w = w + 2 * padding_;
     r.h = h + 2 * padding_;
-    if (!stbrp_pack_rects(&page.context, &r, 1) || !r.was_packed)
+    stbrp_pack_rects(&page.context, &r, 1);
+    if (!page.accept(r))
         return false;
     x = r.x + padding_;
     y = r.y + padding_;
-    ++page.live;
     return true;
 }
 
@@ -124,7 +138,7 @@ std::vector<AtlasSlot> AtlasLayout::insertAll(const std::vector<std::pair<int, i
         stbrp_pack_rects(&p.context, pending.data(), static_cast<int>(pending.size()));
         std::vector<stbrp_rect> left;
         for (const stbrp_rect& r : pending) {
-            if (!r.was_packed) {
+            if (!p.accept(r)) {
                 left.push_back(r);
                 continue;
             }
@@ -132,11 +146,22 @@ std::vector<AtlasSlot> AtlasLayout::insertAll(const std::vector<std::pair<int, i
             s.page = page;
             s.x = r.x + padding_;
             s.y = r.y + padding_;
-            ++p.live;
         }
         pending.swap(left);
     }
     return slots;
+}
+
+void AtlasLayout::trimPages() {
+    // Quarter pages: finer cuts give the GL more page sizes to set up
+    // (llvmpipe builds shader variants per size), which costs more than
+    // they save.
+    const int step = std::max(1, pageSize_ / 4);
+    for (auto& p : pages_) {
+        if (p->solo || p->live == 0)
+            continue;
+        p->h = std::min(p->h, (p->top + step - 1) / step * step);
+    }
 }
 
 void AtlasLayout::remove(const AtlasSlot& slot) {

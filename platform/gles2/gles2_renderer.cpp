@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/assets/texture.h"
@@ -24,6 +25,7 @@ struct Gles2Renderer::Entry {
     std::uint32_t revision = 0;
     std::size_t index = 0;        // position in entries_
     std::uint64_t usedFrame = 0;  // last frame that drew it
+    bool uploadPending = false;   // placed on a page not made yet (see place)
 };
 
 Gles2Renderer::Gles2Renderer(int pageSize)
@@ -118,40 +120,61 @@ void Gles2Renderer::ensurePageTexture(int page) {
 void Gles2Renderer::place(Entry& e) {
     const int w = e.texture->getPixelsWide(), h = e.texture->getPixelsHigh();
     e.slot = layout_.insert(w, h);
-    ensurePageTexture(e.slot.page);
+    // Once an image found no room this frame, the frame ends with a fresh
+    // layout: no page is made (nor anything uploaded) for the old one.
+    if (!layout_.overflowed())
+        ensurePageTexture(e.slot.page);
 }
 
-void Gles2Renderer::upload(const Entry& e) {
+void Gles2Renderer::upload(const Entry& e, const std::uint8_t* src) {
     const engine::Texture& t = *e.texture;
     const int w = t.getPixelsWide(), h = t.getPixelsHigh();
-    const int pw = w + 2 * kPadding, ph = h + 2 * kPadding;
-    const std::uint8_t* src = t.getPixels().data();
-    // The image with its edge pixels repeated into the padding.
-    scratch_.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * 4);
-    for (int y = 0; y < ph; ++y) {
-        const int sy = std::clamp(y - kPadding, 0, h - 1);
-        const std::uint8_t* row =
-            src + static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) * 4;
-        std::uint8_t* out =
-            scratch_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pw) * 4;
-        for (int x = 0; x < kPadding; ++x) std::memcpy(out + x * 4, row, 4);
-        std::memcpy(out + kPadding * 4, row, static_cast<std::size_t>(w) * 4);
-        for (int x = kPadding + w; x < pw; ++x) {
-            std::memcpy(out + x * 4, row + static_cast<std::size_t>(w - 1) * 4, 4);
-        }
-    }
+    const int x = e.slot.x, y = e.slot.y;
+    const auto row = [src, w](int r) {
+        return src + static_cast<std::size_t>(r) * static_cast<std::size_t>(w) * 4;
+    };
     glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(e.slot.page)]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, e.slot.x - kPadding, e.slot.y - kPadding, pw, ph, GL_RGBA,
-                    GL_UNSIGNED_BYTE, scratch_.data());
+    // The image straight from its pixels; then its edge pixels repeated into
+    // the border around it, from small strips (no padded copy of the whole
+    // image is made).
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, src);
+    const int pw = w + 2 * kPadding;
+    scratch_.resize(static_cast<std::size_t>(std::max(pw * kPadding, h * kPadding)) * 4);
+    for (const int r : {0, h - 1}) {
+        // Rows above the first row and below the last, corners included.
+        for (int k = 0; k < kPadding; ++k) {
+            std::uint8_t* out = scratch_.data() + static_cast<std::size_t>(k * pw) * 4;
+            for (int i = 0; i < kPadding; ++i) std::memcpy(out + i * 4, row(r), 4);
+            std::memcpy(out + kPadding * 4, row(r), static_cast<std::size_t>(w) * 4);
+            for (int i = kPadding + w; i < pw; ++i)
+                std::memcpy(out + i * 4, row(r) + static_cast<std::size_t>(w - 1) * 4, 4);
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x - kPadding, r == 0 ? y - kPadding : y + h, pw, kPadding,
+                        GL_RGBA, GL_UNSIGNED_BYTE, scratch_.data());
+    }
+    for (const int c : {0, w - 1}) {
+        // Columns left of the first column and right of the last.
+        for (int r = 0; r < h; ++r) {
+            for (int k = 0; k < kPadding; ++k) {
+                std::memcpy(scratch_.data() + static_cast<std::size_t>(r * kPadding + k) * 4,
+                            row(r) + static_cast<std::size_t>(c) * 4, 4);
+            }
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, c == 0 ? x - kPadding : x + w, y, kPadding, h, GL_RGBA,
+                        GL_UNSIGNED_BYTE, scratch_.data());
+    }
     ++current_.uploads;
 }
 
 Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
     auto* e = static_cast<Entry*>(t.rendererData);
     const int w = t.getPixelsWide(), h = t.getPixelsHigh();
+    // An image from a file holds no pixels: it is decoded for its upload.
     const std::size_t expected = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    if (w <= 0 || h <= 0 || t.getPixels().size() != expected) {
+    const bool hasPixels =
+        t.getPixels().size() == expected || (t.getPixels().empty() && t.isReloadable());
+    if (w <= 0 || h <= 0 || !hasPixels) {
         if (!e) {
             engine::warnOnce("renderer:" + t.getName(),
                              "renderer: image \"" + t.getName() + "\" has no pixels to draw");
@@ -178,7 +201,12 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
     const auto ph = static_cast<float>(layout_.pageHeight(e->slot.page));
     e->uv = {static_cast<float>(e->slot.x) / pw, static_cast<float>(e->slot.y) / ph,
              static_cast<float>(w) / pw, static_cast<float>(h) / ph};
-    upload(*e);
+    e->uploadPending = layout_.overflowed();
+    if (e->uploadPending)
+        return e;
+    if (!t.withPixels([&](const std::uint8_t* px) { upload(*e, px); }))
+        return nullptr;  // reported; its place stays empty
+    t.releasePixels();
     return e;
 }
 
@@ -186,25 +214,20 @@ void Gles2Renderer::repackForThisFrame() {
     if (!dying_.empty())
         return;  // their quads need their slots as they are
     // This frame's images first, in the order they were drawn, so they share
-    // the first pages; the others (typically the screen being replaced,
-    // released at the end of this frame) fill what is left.
+    // the first pages; the others alive (hidden for now) fill what is left.
+    // The pages are then cut to the rows they use.
     std::vector<Entry*> order(used_.begin(), used_.end());
     for (const auto& e : entries_) {
         if (e->usedFrame != frameNumber_)
             order.push_back(e.get());
     }
-    const auto sizesOf = [](auto first, auto last) {
-        std::vector<std::pair<int, int>> sizes;
-        for (auto it = first; it != last; ++it) {
-            sizes.emplace_back((*it)->texture->getPixelsWide(), (*it)->texture->getPixelsHigh());
-        }
-        return sizes;
-    };
-    const auto split = order.begin() + static_cast<std::ptrdiff_t>(used_.size());
+    std::vector<std::pair<int, int>> sizes;
+    sizes.reserve(order.size());
+    for (const Entry* e : order)
+        sizes.emplace_back(e->texture->getPixelsWide(), e->texture->getPixelsHigh());
     AtlasLayout fresh(pageSize_, kPadding);
-    std::vector<AtlasSlot> slots = fresh.insertAll(sizesOf(order.begin(), split));
-    const std::vector<AtlasSlot> rest = fresh.insertAll(sizesOf(split, order.end()));
-    slots.insert(slots.end(), rest.begin(), rest.end());
+    const std::vector<AtlasSlot> slots = fresh.insertAll(sizes);
+    fresh.trimPages();
 
     const auto pagesOfThisFrame = [&](auto pageOf) {
         std::vector<int> pages;
@@ -214,14 +237,23 @@ void Gles2Renderer::repackForThisFrame() {
     };
     const auto before = pagesOfThisFrame([&](std::size_t i) { return used_[i]->slot.page; });
     const auto after = pagesOfThisFrame([&](std::size_t i) { return slots[i].page; });
-    if (after >= before && fresh.livePages() >= layout_.livePages())
+    if (after > before || (after == before && pageBytes(fresh) >= pageBytes(layout_)))
         return;
 
-    for (GLuint& name : pageTextures_) {
-        if (name)
+    // A GL page of the same size is kept and written over rather than
+    // freed and made again, so a re-layout does not hold the old pages and
+    // the new ones at once; the others go.
+    for (std::size_t page = 0; page < pageTextures_.size(); ++page) {
+        GLuint& name = pageTextures_[page];
+        const auto p = static_cast<int>(page);
+        const bool sameSize = p < fresh.pageCount() && p < layout_.pageCount() &&
+                              fresh.pageWidth(p) == layout_.pageWidth(p) &&
+                              fresh.pageHeight(p) == layout_.pageHeight(p);
+        if (name && !sameSize) {
             glDeleteTextures(1, &name);
+            name = 0;
+        }
     }
-    pageTextures_.clear();
     layout_ = std::move(fresh);
     for (std::size_t i = 0; i < order.size(); ++i) {
         Entry& e = *order[i];
@@ -230,6 +262,17 @@ void Gles2Renderer::repackForThisFrame() {
         prepare(*e.texture);  // uploads into the new slot
     }
     ++current_.repacks;
+}
+
+std::size_t Gles2Renderer::pageBytes(const AtlasLayout& layout) {
+    std::size_t bytes = 0;
+    for (int page = 0; page < layout.pageCount(); ++page) {
+        if (layout.pageHasImages(page)) {
+            bytes += static_cast<std::size_t>(layout.pageWidth(page)) *
+                     static_cast<std::size_t>(layout.pageHeight(page)) * 4;
+        }
+    }
+    return bytes;
 }
 
 void Gles2Renderer::beginFrame(engine::Size designSize) {
@@ -270,6 +313,14 @@ void Gles2Renderer::endFrame() {
     if (layout_.overflowed()) {
         layout_.clearOverflow();
         repackForThisFrame();
+        // Kept as it was (no better layout, or a release mid-frame): what
+        // waited goes up now.
+        for (Entry* e : used_) {
+            if (e->uploadPending) {
+                ensurePageTexture(e->slot.page);
+                prepare(*e->texture);
+            }
+        }
     }
     const auto finishStart = std::chrono::steady_clock::now();
     batch_.finish([](const void* source) {
@@ -378,12 +429,24 @@ void Gles2Renderer::endFrame() {
                            uintIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
         }
     }
+    // Hand the frame to the GL now. A swap that does not flush (an offscreen
+    // surface's) would otherwise let a software rasteriser bin frame after
+    // frame into one ever larger command scene.
+    glFlush();
     current_.drawCalls = cmds.size();
     current_.quads = batch_.quadCount();
     for (const auto& e : dying_) freeSlot(*e);
     dying_.clear();
     inFrame_ = false;
     current_.pages = layout_.livePages();
+    current_.textureBytes = 0;
+    for (std::size_t page = 0; page < pageTextures_.size(); ++page) {
+        if (pageTextures_[page]) {
+            const auto p = static_cast<int>(page);
+            current_.textureBytes += static_cast<std::size_t>(layout_.pageWidth(p)) *
+                                     static_cast<std::size_t>(layout_.pageHeight(p)) * 4;
+        }
+    }
     current_.submitNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::steady_clock::now() - submitStart)
                             .count();

@@ -4,9 +4,10 @@
 // Every image is packed into a shared page the first time it is drawn, so a
 // screen's sprites, labels and particles draw in a handful of calls whatever
 // their child order: one call per run of quads on the same page and blend.
-// The frame's vertices go up in one buffer upload at endFrame. Decoded pixels
-// stay with their textures so the pages can be laid out afresh after a
-// scene change (the old screen's images gone, the new one's packed tight).
+// The frame's vertices go up in one buffer upload at endFrame. An image read
+// from a file keeps no pixels in main memory once uploaded; when the pages
+// are laid out afresh after a scene change (the old screen's images gone,
+// the new one's packed tight) it is decoded again from its file.
 #pragma once
 
 #include <chrono>
@@ -25,9 +26,10 @@ namespace platform::gles2 {
 struct RendererStats {
     std::size_t drawCalls = 0;
     std::size_t quads = 0;
-    int pages = 0;    // pages holding images
-    int repacks = 0;  // fresh layouts adopted since start
-    int uploads = 0;  // image uploads since start
+    int pages = 0;                 // pages holding images
+    int repacks = 0;               // fresh layouts adopted since start
+    int uploads = 0;               // image uploads since start
+    std::size_t textureBytes = 0;  // GL memory of the pages now held
     // CPU time of the scene's transforms and the batch filling (beginFrame
     // to endFrame, plus mapping the batch into the pages), and of endFrame
     // (GL upload and draw calls; a page re-layout when one is needed).
@@ -70,9 +72,10 @@ class Gles2Renderer final : public engine::Renderer {
     struct Entry;
     Entry* prepare(engine::Texture& texture);
     void place(Entry& entry);
-    void upload(const Entry& entry);
+    void upload(const Entry& entry, const std::uint8_t* pixels);
     void ensurePageTexture(int page);
     void repackForThisFrame();
+    static std::size_t pageBytes(const AtlasLayout& layout);
     std::unique_ptr<Entry> forget(Entry* entry);
     void freeSlot(const Entry& entry);
 

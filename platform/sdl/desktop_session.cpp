@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/assets/texture.h"
 #include "engine/base/log.h"
@@ -56,6 +59,13 @@ void initialWindowSize(int& w, int& h) {
 
 DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& options)
     : app_(app), options_(options) {
+#if defined(__GLIBC__)
+    // Decoded images and texture pages come and go in blocks of megabytes.
+    // Served from mappings of their own they go back to the system when
+    // freed, instead of raising glibc's threshold for that and leaving the
+    // next screen's blocks to fragment its heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     const bool screenshot = options.screenshotPath.has_value();
     // A window nobody can see would run forever: without a display only an
     // offscreen run (asked for, or a screenshot) goes on. A video driver
@@ -371,6 +381,7 @@ bool DesktopSession::runFrame() {
     if (!done_ || screenshotFrame_) {
         Director::getInstance()->drawScene();
         ++presented_;
+        giveBackFreedMemory();
     }
     if (!done_ && screenshotFrame_ && frame_ >= *screenshotFrame_)
         finish(takeScreenshot() ? 0 : 1);
@@ -379,6 +390,19 @@ bool DesktopSession::runFrame() {
         return false;
     }
     return true;
+}
+
+void DesktopSession::giveBackFreedMemory() {
+#if defined(__GLIBC__)
+    // A fresh page layout (a screen change) frees the old pages and the
+    // images decoded for the upload; glibc keeps such blocks in its heap
+    // unless asked, so the resident size would stay at the change's peak.
+    const int repacks = renderer_->lastFrame().repacks;
+    if (repacks != repacksSeen_) {
+        repacksSeen_ = repacks;
+        malloc_trim(0);
+    }
+#endif
 }
 
 int runDesktop(engine::Application& app, const DesktopOptions& options) {

@@ -76,6 +76,10 @@ class DesktopSession {
     void finish(int status);
     bool takeScreenshot();
     bool stepOnce();
+    // After a frame that laid the texture pages out afresh, hands the heap
+    // memory freed by it back to the system.
+    void giveBackFreedMemory();
+    int repacksSeen_ = 0;
 
     engine::Application& app_;
     DesktopOptions options_;

@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "menus/level_screen.h"
+#include "rooms/living/tool_reach.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -122,6 +123,12 @@ void BedRoomCleaning::DisplayIndication(int step) {
         if (hintHelper)
             hintHelper->ShowHandOneDirectional(0.2f, 60, 10000, 2.0f, from, to, 0);
     };
+    // The hand ends where the finger must be for the piece to cover the drop
+    // point, or for the tool's working part to lie on the dirt.
+    auto carryTo = [](const Sprite* s, Vec2 target) {
+        return living::fingerToReach([s](Vec2 at) { return living::boxAt(s, at); }, target,
+                                     kCarriedAbove);
+    };
     switch (step) {
         case 1:
             basketParts[0]->setOpacity(255);
@@ -129,7 +136,7 @@ void BedRoomCleaning::DisplayIndication(int step) {
             dropPoint = basketParts[0]->getPosition() + Vec2{0, 50};
             for (int i = 0; i < 3; ++i) {
                 if (cloths[i]->getOpacity() != 254) {
-                    slide(clothPoints[i], dropPoint);
+                    slide(clothPoints[i], carryTo(cloths[i], dropPoint));
                     break;
                 }
             }
@@ -138,7 +145,9 @@ void BedRoomCleaning::DisplayIndication(int step) {
             dirtMover->setOpacity(255);
             for (int i = 0; i < 4; ++i) {
                 if (dustPatches[i]->getOpacity() != 0) {
-                    slide(dirtMoverHome, dustPatchPoints[i]);
+                    slide(dirtMoverHome,
+                          living::fingerToReach(dirtMoverWorkingSquare,
+                                                living::middleOf(dustPatches[i]), kCarriedAbove));
                     break;
                 }
             }
@@ -149,24 +158,31 @@ void BedRoomCleaning::DisplayIndication(int step) {
             dustbinParts[1]->setOpacity(255);
             for (int i = 0; i < 2; ++i) {
                 if (litterPieces[i]->getOpacity() != 0) {
-                    slide(litterPoints[i], dropPoint);
+                    slide(litterPoints[i], carryTo(litterPieces[i], dropPoint));
                     break;
                 }
             }
             break;
-        case 4:
+        case 4: {
             wiper->setOpacity(255);
+            auto mop = [&](int i) {
+                slide(wiperHome,
+                      living::fingerToReach(wiperWorkingSquare, living::middleOf(waterStains[i]),
+                                            kCarriedAbove));
+            };
             // The second puddle is shown first; either may be mopped first.
             if (waterStains[1]->getOpacity() != 0)
-                slide(wiperHome, waterStainPoints[1]);
+                mop(1);
             else if (waterStains[0]->getOpacity() != 0)
-                slide(wiperHome, waterStainPoints[0]);
+                mop(0);
             break;
+        }
         case 5:
             vacuum->setOpacity(255);
             for (int i = 0; i < 3; ++i) {
                 if (dustSpots[i]->getOpacity() != 0) {
-                    slide(vacuumHome, dustSpotPoints[i]);
+                    slide(vacuumHome,
+                          living::fingerToReach(vacuumWorkingArea, dustSpots[i]->getPosition()));
                     break;
                 }
             }
@@ -252,7 +268,7 @@ void BedRoomCleaning::putClothAway() {
     const int n = selectedPiece;
     Sprite* cloth = cloths[n - 1];
     cloth->setLocalZOrder(10);
-    cloth->setPosition(touchPoint.x, touchPoint.y + 40);
+    cloth->setPosition(touchPoint + kCarriedAbove);
     if (!cloth->getBoundingBox().containsPoint(dropPoint))
         return;
 
@@ -283,7 +299,7 @@ void BedRoomCleaning::moveDirtMover() {
     if (dirtMover->getOpacity() != 254)
         return;
     dirtMover->setLocalZOrder(10);
-    dirtMover->setPosition(touchPoint.x, touchPoint.y + 40);
+    dirtMover->setPosition(touchPoint + kCarriedAbove);
     const Rect brush = dirtMoverWorkingSquare(dirtMover->getPosition());
     for (int i = 0; i < 4; ++i) {
         Sprite* patch = dustPatches[i];
@@ -306,7 +322,7 @@ void BedRoomCleaning::throwLitter() {
     const int n = selectedPiece;
     Sprite* litter = litterPieces[n - 1];
     litter->setLocalZOrder(10);
-    litter->setPosition(touchPoint.x, touchPoint.y + 40);
+    litter->setPosition(touchPoint + kCarriedAbove);
     if (!litter->getBoundingBox().containsPoint(dropPoint))
         return;
 
@@ -334,7 +350,7 @@ void BedRoomCleaning::moveWiper() {
     if (wiper->getOpacity() != 254)
         return;
     wiper->setLocalZOrder(10);
-    wiper->setPosition(touchPoint.x, touchPoint.y + 40);
+    wiper->setPosition(touchPoint + kCarriedAbove);
     const Rect head = wiperWorkingSquare(wiper->getPosition());
     for (int i = 0; i < 2; ++i) {
         Sprite* stain = waterStains[i];

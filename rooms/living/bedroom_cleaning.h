@@ -47,6 +47,9 @@ class BedRoomCleaning : public toolkit::RoomFrame {
     static engine::Rect dirtMoverWorkingSquare(engine::Vec2 mover);
     static engine::Rect wiperWorkingSquare(engine::Vec2 wiper);
     static engine::Rect vacuumWorkingArea(engine::Vec2 vacuum);
+    // Where a carried cloth, litter piece, dirt mover or mop rides above the
+    // finger; the vacuum sits on the finger itself.
+    static constexpr engine::Vec2 kCarriedAbove{0, 40};
 
   protected:
     bool buildRoom() override;

@@ -4,6 +4,7 @@
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "menus/level_screen.h"
+#include "rooms/living/tool_reach.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -15,7 +16,6 @@ constexpr Vec2 kOffScreen{100000, 100000};
 constexpr Vec2 kRemoteHeldAt{345, 540};
 // Where litter has to reach to fall into the dustbin.
 constexpr Vec2 kDustbinMouth{685, 176};
-constexpr Vec2 kDustbinHint{689, 180};
 constexpr Vec2 kDustbinAt{687, 113};
 
 void park(Node* node) {
@@ -61,6 +61,16 @@ Scene* RoomCleaning::createScene() {
 }
 RoomCleaning* RoomCleaning::create() {
     return toolkit::createScreen<RoomCleaning>();
+}
+
+Rect RoomCleaning::dirtMoverWorkingSquare(Vec2 mover) const {
+    return living::boxAt(dirtMover, mover);
+}
+Rect RoomCleaning::wiperWorkingSquare(Vec2 wiper) {
+    return {wiper.x - 100, wiper.y - 300, 100, 100};
+}
+Rect RoomCleaning::vacuumWorkingArea(Vec2 vacuum) {
+    return {vacuum.x - 200, vacuum.y - 250, 100, 200};
 }
 
 Sprite* RoomCleaning::getLitter(int n) const {
@@ -152,13 +162,22 @@ void RoomCleaning::burst(Vec2 p) {
 }
 
 void RoomCleaning::DisplayIndication(int step) {
-    if (!hintHelper)
-        return;
-    auto pulse = [this](Vec2 p) { hintHelper->ShowHand(0.2f, 100, 100000, p, 0); };
+    // Without an overlay the steps still bring their tools and the dustbin
+    // on screen; only the hand is missing.
+    auto pulse = [this](Vec2 p) {
+        if (hintHelper)
+            hintHelper->ShowHand(0.2f, 100, 100000, p, 0);
+    };
     auto slide = [this](Vec2 from, Vec2 to, float rotation) {
-        hintHelper->ShowHandOneDirectional(0.2f, rotation, 10000, 2.0f, from, to, 0);
+        if (hintHelper)
+            hintHelper->ShowHandOneDirectional(0.2f, rotation, 10000, 2.0f, from, to, 0);
     };
     auto leftOf = [](Sprite* s) { return Vec2{s->getPositionX() - 1, s->getPositionY()}; };
+    // The hand ends where the finger must be, not on the target itself.
+    auto carryTo = [](const Sprite* s, Vec2 target) {
+        return living::fingerToReach([s](Vec2 at) { return living::boxAt(s, at); }, target,
+                                     kCarriedAbove);
+    };
 
     switch (step) {
         case 1:
@@ -174,11 +193,12 @@ void RoomCleaning::DisplayIndication(int step) {
             pulse(leftOf(roomObjects[1]));
             break;
         case 5:
-            slide({471, 571}, {530, 355}, 100);
+        case 6: {
+            const Placement place = placementFor(step);
+            slide(step == 5 ? Vec2{471, 571} : Vec2{36, 470},
+                  carryTo(roomObjects[place.object - 1], place.target), 100);
             break;
-        case 6:
-            slide({36, 470}, {528, 342}, 100);
-            break;
+        }
         case 7:
             pulse(leftOf(roomObjects[4]));
             break;
@@ -188,7 +208,8 @@ void RoomCleaning::DisplayIndication(int step) {
             const Vec2 from = subStep == 1   ? Vec2{145, 130}
                               : subStep == 2 ? Vec2{601, 466}
                                              : Vec2{204, 69};
-            slide(from, kDustbinHint, 100);
+            if (Sprite* litter = getLitter(subStep))
+                slide(from, carryTo(litter, kDustbinMouth), 100);
             break;
         }
         case 9: {
@@ -198,7 +219,10 @@ void RoomCleaning::DisplayIndication(int step) {
             for (int i = 0; i < 4; ++i) {
                 if (dirtPatches[i]->getOpacity() != 0) {
                     subStep = i;
-                    slide(dirtMoverHome, dirtPatches[i]->getPosition(), 100);
+                    const Vec2 grip = living::fingerToReach(
+                        [this](Vec2 at) { return dirtMoverWorkingSquare(at); },
+                        living::middleOf(dirtPatches[i]));
+                    slide(dirtMoverHome, grip, 100);
                     break;
                 }
             }
@@ -207,12 +231,16 @@ void RoomCleaning::DisplayIndication(int step) {
         case 10:
             park(dirtMover);
             wiper->setPosition(wiperHome);
-            slide(wiperHome, subStep == 1 ? Vec2{465, 51} : Vec2{399, 173}, 240);
+            slide(wiperHome,
+                  living::fingerToReach(wiperWorkingSquare,
+                                        stains[subStep == 1 ? 0 : 1]->getPosition()),
+                  240);
             break;
         case 11:
             park(wiper);
             vacuum->setPosition(vacuumHome);
-            slide(vacuumHome, {109, 132}, 240);
+            slide(vacuumHome,
+                  living::fingerToReach(vacuumWorkingArea, floorPieces[0]->getPosition()), 240);
             break;
         case 12:
             pulse(leftOf(roomObjects[0]));
@@ -365,7 +393,7 @@ void RoomCleaning::placeObject(int step) {
     Sprite* object = roomObjects[place.object - 1];
     if (object->getOpacity() != 254)
         return;
-    object->setPosition(touchPoint.x, touchPoint.y + 40);
+    object->setPosition(touchPoint + kCarriedAbove);
     if (!object->getBoundingBox().containsPoint(place.target))
         return;
     // A grab during the flight home must not carry the placed object away.
@@ -383,7 +411,7 @@ void RoomCleaning::throwLitter() {
     if (!litter || litter->getOpacity() != 254)
         return;
     litter->setLocalZOrder(10);
-    litter->setPosition(touchPoint.x, touchPoint.y + 40);
+    litter->setPosition(touchPoint + kCarriedAbove);
     if (!litter->getBoundingBox().containsPoint(kDustbinMouth))
         return;
 
@@ -413,7 +441,7 @@ void RoomCleaning::moveDirtMover() {
     if (subStep > 3)
         return;
     Sprite* patch = dirtPatches[subStep];
-    if (!patch->getBoundingBox().intersectsRect(dirtMover->getBoundingBox()))
+    if (!patch->getBoundingBox().intersectsRect(dirtMoverWorkingSquare(touchPoint)))
         return;
     if (patch->getOpacity() >= 6) {
         patch->setOpacity(static_cast<std::uint8_t>(patch->getOpacity() - 5));
@@ -438,8 +466,7 @@ void RoomCleaning::moveWiper() {
     if (wiper->getOpacity() != 254)
         return;
     wiper->setPosition(touchPoint);
-    // The mop head hangs below and left of the hand that holds the handle.
-    const Rect working{wiper->getPositionX() - 100, wiper->getPositionY() - 300, 100, 100};
+    const Rect working = wiperWorkingSquare(wiper->getPosition());
     Sprite* stain = stains[subStep == 1 ? 0 : 1];
     if (!working.containsPoint(stain->getPosition()))
         return;
@@ -464,7 +491,7 @@ void RoomCleaning::moveVacuum() {
     if (vacuum->getOpacity() != 254)
         return;
     vacuum->setPosition(touchPoint);
-    const Rect working{vacuum->getPositionX() - 200, vacuum->getPositionY() - 250, 100, 200};
+    const Rect working = vacuumWorkingArea(vacuum->getPosition());
     Sprite* dust = floorPieces[0];
     if (!working.containsPoint(dust->getPosition()))
         return;

@@ -41,6 +41,15 @@ class RoomCleaning : public toolkit::RoomFrame {
     engine::Sprite* getLitter(int n) const;
     engine::Vec2 getObjectHome(int n) const { return objectHomes[n - 1]; }
 
+    // Where each tool works while it is held at a point: the dirt mover
+    // rubs with its whole body, which hangs up and left of the hand; the
+    // mop's head and the vacuum's nozzle sit well below and left of it.
+    engine::Rect dirtMoverWorkingSquare(engine::Vec2 mover) const;
+    static engine::Rect wiperWorkingSquare(engine::Vec2 wiper);
+    static engine::Rect vacuumWorkingArea(engine::Vec2 vacuum);
+    // Where a carried teapot, cup or litter piece rides above the finger.
+    static constexpr engine::Vec2 kCarriedAbove{0, 40};
+
   protected:
     bool buildRoom() override;
     bool RoomTouchBegan() override;

@@ -36,7 +36,7 @@ bool onScreen(const engine::Node* node);
 class Player : public testing_support::RoomFinger {
   public:
     // Every touch must be one a finger can make on the glass.
-    explicit Player(platform::HeadlessRuntime& rt) : RoomFinger(rt, /*onGlassOnly=*/true) {}
+    explicit Player(platform::HeadlessRuntime& rt) : RoomFinger(rt) {}
 
     BathroomCleaning* hub() const;
     BathRoom_BathTabView* bathtub() const;

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-
 #include "menus/setting_panel.h"
+#include "rooms/living/tool_reach.h"
 #include "tests/support/room_entry.h"
 #include "toolkit/hint_helper.h"
 
@@ -14,45 +12,10 @@ using namespace engine;
 namespace bedroom_test {
 
 namespace {
-// The room layer is squashed to 0.8 about y = 512: the glass shows layer
-// y from -128 to 1152.
-constexpr Rect kVisible{0, -128, 768, 1280};
 // High on the wall between the window and the picture: nothing to touch in
 // any step, so a tap there only lets go of whatever was held.
 constexpr Vec2 kBareWall{430, 1090};
-
-Vec2 centreOfRect(const Rect& r) {
-    return {r.getMidX(), r.getMidY()};
-}
-
-float distance(Vec2 a, Vec2 b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-// The sprite among `sprites` (1-based, n of them) whose position is nearest `p`.
-template <typename Get>
-int nearest(Get get, int n, Vec2 p) {
-    int best = 1;
-    for (int i = 2; i <= n; ++i)
-        if (distance(get(i)->getPosition(), p) < distance(get(best)->getPosition(), p))
-            best = i;
-    return best;
-}
 }  // namespace
-
-bool onScreen(const Node* node) {
-    return node->getBoundingBox().intersectsRect(kVisible);
-}
-
-Vec2 reachableCentre(const Node* node) {
-    // The middle of the part of its hit box that lies on the glass.
-    const Rect box = node->getBoundingBox();
-    const float minX = std::max(box.getMinX(), kVisible.getMinX());
-    const float maxX = std::min(box.getMaxX(), kVisible.getMaxX());
-    const float minY = std::max(box.getMinY(), kVisible.getMinY());
-    const float maxY = std::min(box.getMaxY(), kVisible.getMaxY());
-    return {(minX + maxX) / 2, (minY + maxY) / 2};
-}
 
 BedRoomCleaning* Player::room() const {
     return dynamic_cast<BedRoomCleaning*>(rt_.screen());
@@ -60,44 +23,19 @@ BedRoomCleaning* Player::room() const {
 
 std::optional<Hint> Player::readHint() {
     BedRoomCleaning* r = room();
-    if (!r || !r->getHintHelper())
-        return std::nullopt;
-    Sprite* hand = r->getHintHelper()->getHand(0);
-    // Wait for the gap between two slides, then watch one whole slide.
-    for (int f = 0; f < 160 && hand->isVisible(); ++f) rt_.frame();
-    for (int f = 0; f < 60 && !hand->isVisible(); ++f) rt_.frame();
-    if (!hand->isVisible())
-        return std::nullopt;
-    Hint hint{hand->getPosition(), hand->getPosition(), hand->getRotation()};
-    for (int f = 0; f < 200 && hand->isVisible(); ++f) {
-        hint.to = hand->getPosition();
-        rt_.frame();
-    }
-    return hint;
+    return r ? RoomFinger::readHint(r->getHintHelper()) : std::nullopt;
 }
 
 Vec2 Player::dirtMoverGrip(Vec2 dirt) {
-    // The brush square's centre on the dirt; the mover rides 40 above the finger.
-    const Vec2 c = centreOfRect(BedRoomCleaning::dirtMoverWorkingSquare({0, 0}));
-    return {dirt.x - c.x, dirt.y - c.y - 40};
+    return living::fingerToReach(BedRoomCleaning::dirtMoverWorkingSquare, dirt,
+                                 BedRoomCleaning::kCarriedAbove);
 }
 Vec2 Player::wiperGrip(Vec2 dirt) {
-    const Vec2 c = centreOfRect(BedRoomCleaning::wiperWorkingSquare({0, 0}));
-    return {dirt.x - c.x, dirt.y - c.y - 40};
+    return living::fingerToReach(BedRoomCleaning::wiperWorkingSquare, dirt,
+                                 BedRoomCleaning::kCarriedAbove);
 }
 Vec2 Player::vacuumGrip(Vec2 dirt) {
-    // The vacuum sits on the finger itself.
-    const Vec2 c = centreOfRect(BedRoomCleaning::vacuumWorkingArea({0, 0}));
-    return {dirt.x - c.x, dirt.y - c.y};
-}
-
-int Player::rubUntilClean(Vec2 grip, const Sprite* dirt, int limit) {
-    int moves = 0;
-    while (moves < limit && dirt->getOpacity() != 0) {
-        move({grip.x + (moves % 2 == 0 ? -6.0f : 6.0f), grip.y});
-        ++moves;
-    }
-    return moves;
+    return living::fingerToReach(BedRoomCleaning::vacuumWorkingArea, dirt);
 }
 
 std::string Player::playStep(bool followHint, std::optional<Hint>* hintOut) {
@@ -170,21 +108,12 @@ std::string Player::playStep(bool followHint, std::optional<Hint>* hintOut) {
                 for (int i = 1; i <= 4 && !dirt; ++i)
                     if (r->getDustPatch(i)->getOpacity() != 0)
                         dirt = r->getDustPatch(i);
-                if (hint)
-                    dirt = r->getDustPatch(
-                        nearest([r](int i) { return r->getDustPatch(i); }, 4, hint->to));
             } else if (step == 4) {
                 dirt = r->getWaterStain(r->getWaterStain(2)->getOpacity() != 0 ? 2 : 1);
-                if (hint)
-                    dirt = r->getWaterStain(
-                        nearest([r](int i) { return r->getWaterStain(i); }, 2, hint->to));
             } else {
                 for (int i = 1; i <= 3 && !dirt; ++i)
                     if (r->getDustSpot(i)->getOpacity() != 0)
                         dirt = r->getDustSpot(i);
-                if (hint)
-                    dirt = r->getDustSpot(
-                        nearest([r](int i) { return r->getDustSpot(i); }, 3, hint->to));
             }
             if (!dirt) {
                 wait(0.7);
@@ -194,15 +123,17 @@ std::string Player::playStep(bool followHint, std::optional<Hint>* hintOut) {
             const Vec2 grip = step == 2   ? dirtMoverGrip(at)
                               : step == 4 ? wiperGrip(at)
                                           : vacuumGrip(at);
-            const Vec2 grab = hint ? hint->from : reachableCentre(tool);
+            const auto clean = [dirt] { return dirt->getOpacity() == 0; };
+            int moves = 0;
             if (hint) {
-                dragTo(grab, hint->to, 15);
-                slide(hint->to, grip, 5);
+                dragTo(hint->from, hint->to, 20);
+                moves = rub(hint->to, clean, 120);
+                up(hint->to);
             } else {
-                dragTo(grab, grip, 15);
+                dragTo(reachableCentre(tool), grip, 15);
+                moves = rub(grip, clean, 120);
+                up(grip);
             }
-            const int moves = rubUntilClean(grip, dirt, 120);
-            up(grip);
             wait(0.7);
             const char* what = step == 2 ? "dirt mover" : step == 4 ? "wiper" : "vacuum";
             return std::string(what) + " (" + std::to_string(moves) + " rubs)";

@@ -16,28 +16,19 @@
 
 namespace bedroom_test {
 
-// The slide a drag hint shows: where the hand appears and where it ends.
-struct Hint {
-    engine::Vec2 from;
-    engine::Vec2 to;
-    float rotation = 0;
-};
-
 using testing_support::centreOf;
-bool onScreen(const engine::Node* node);
-// The middle of the part of a node's hit box that a finger can reach.
-engine::Vec2 reachableCentre(const engine::Node* node);
+using testing_support::Hint;
+using testing_support::onScreen;
+using testing_support::reachableCentre;
 
 class Player : public testing_support::RoomFinger {
   public:
-    // Every touch must be one a finger can make on the glass.
-    explicit Player(platform::HeadlessRuntime& rt) : RoomFinger(rt, /*onGlassOnly=*/true) {}
+    explicit Player(platform::HeadlessRuntime& rt) : RoomFinger(rt) {}
 
     // The running bedroom, or null on another screen.
     BedRoomCleaning* room() const;
 
-    // Watches the hint hand through one whole slide (at most ~2.5 s): null
-    // if no hand is shown.
+    // The hint the room shows now, read over one whole slide.
     std::optional<Hint> readHint();
 
     // Where the finger must be for a tool's working part to be centred on
@@ -47,19 +38,15 @@ class Player : public testing_support::RoomFinger {
     static engine::Vec2 vacuumGrip(engine::Vec2 dirt);
 
     // Does what the room's current step asks, the way a child would, and
-    // waits until the room takes touches again. With followHint the drag
-    // starts where the hand starts and passes where it ends; `hint` then
-    // holds what was read. Returns a description of what it did.
+    // waits until the room takes touches again. With followHint it does
+    // exactly what the hand shows: down where the hand starts, along the
+    // slide, and (for a tool) rubbing where the hand ends; `hint` then holds
+    // what was read. Returns a description of what it did.
     std::string playStep(bool followHint, std::optional<Hint>* hint = nullptr);
     // Plays until the room is at `step` (or done).
     void playUntil(int step);
     // From whatever screen is running: to a fresh bedroom that takes touches.
     void enterBedroom();
-
-  private:
-    // Rubs around the finger position until `dirt` is clean (or `limit`
-    // moves); returns the number of moves.
-    int rubUntilClean(engine::Vec2 grip, const engine::Sprite* dirt, int limit);
 };
 
 }  // namespace bedroom_test

@@ -140,28 +140,30 @@ TEST_F(BedroomPlaythroughTest, AChildFollowingTheHandFromTheMainScreenFinishesTh
     frames(1);
     Player p(rt());
 
-    // Each row: the hand the room shows, then the child does what it shows
-    // and exactly one more task is done.
+    // Each row: the hand the room shows, then the child does exactly what it
+    // shows and one more task is done. A carried piece rides 40 above the
+    // finger, so the hand ends 40 below the drop point; for a tool it ends
+    // where the finger puts the tool's working part on the dirt.
     struct Row {
         int step;
         Vec2 from, to;
         const char* what;
     };
     const Row plan[] = {
-        {1, {521, 594}, {451, 127}, "T-shirt on the bed into the basket"},
-        {1, {676, 147}, {451, 127}, "socks on the floor into the basket"},
-        {1, {106, 338}, {451, 127}, "shorts by the drawers into the basket"},
-        {2, {472, 121}, {569, 874}, "dust on the picture"},
-        {2, {472, 121}, {711, 737}, "dust on the shelf"},
-        {2, {472, 121}, {123, 488}, "dust on the drawers"},
-        {2, {472, 121}, {294, 874}, "dust on the window"},
-        {3, {120, 105}, {687, 213}, "paper ball into the dustbin"},
-        {3, {716, 281}, {687, 213}, "banana peel into the dustbin"},
-        {4, {651, 333}, {248, 345}, "the left puddle, shown first"},
-        {4, {651, 333}, {600, 355}, "the right puddle"},
-        {5, {626, 395}, {122, 188}, "dust on the rug, left"},
-        {5, {626, 395}, {228, 74}, "dust on the rug, front"},
-        {5, {626, 395}, {352, 114}, "dust on the rug, right"},
+        {1, {521, 594}, {451, 87}, "T-shirt on the bed into the basket"},
+        {1, {676, 147}, {451, 87}, "socks on the floor into the basket"},
+        {1, {106, 338}, {451, 87}, "shorts by the drawers into the basket"},
+        {2, {472, 121}, {594, 759}, "dust on the picture"},
+        {2, {472, 121}, {736, 622}, "dust on the shelf"},
+        {2, {472, 121}, {148, 373}, "dust on the drawers"},
+        {2, {472, 121}, {319, 759}, "dust on the window"},
+        {3, {120, 105}, {687, 173}, "paper ball into the dustbin"},
+        {3, {716, 281}, {687, 173}, "banana peel into the dustbin"},
+        {4, {651, 333}, {298, 555}, "the left puddle, shown first"},
+        {4, {651, 333}, {650, 565}, "the right puddle"},
+        {5, {626, 395}, {322, 338}, "dust on the rug, left"},
+        {5, {626, 395}, {428, 224}, "dust on the rug, front"},
+        {5, {626, 395}, {552, 264}, "dust on the rug, right"},
     };
     int done = 0;
     for (const Row& row : plan) {
@@ -270,17 +272,17 @@ TEST_F(BedroomTest, TheHintPointsAtTheLowestNumberedDirtLeftWhateverTheOrder) {
         int step;
         int dirt;  // 1-based, within the step's kind of dirt
         bool clean;
-        Vec2 hintTo;
+        int hintDirt;  // the dirt the hand then leads the tool to
         const char* what;
     };
     const Row rows[] = {
-        {2, 3, true, {569, 874}, "drawers first: the hand still goes to the picture"},
-        {2, 1, false, {569, 874}, "a half-dusted picture still counts as dirty"},
-        {2, 1, true, {711, 737}, "then the shelf"},
-        {4, 1, false, {248, 345}, "the left puddle is shown while any of it is left"},
-        {4, 2, true, {600, 355}, "the left one mopped: the right one"},
-        {5, 3, true, {122, 188}, "the rightmost dust first: the hand stays on the first"},
-        {5, 1, true, {228, 74}, "then the second"},
+        {2, 3, true, 1, "drawers first: the hand still goes to the picture"},
+        {2, 1, false, 1, "a half-dusted picture still counts as dirty"},
+        {2, 1, true, 2, "then the shelf"},
+        {4, 1, false, 2, "the left puddle is shown while any of it is left"},
+        {4, 2, true, 1, "the left one mopped: the right one"},
+        {5, 3, true, 1, "the rightmost dust first: the hand stays on the first"},
+        {5, 1, true, 2, "then the second"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -288,12 +290,18 @@ TEST_F(BedroomTest, TheHintPointsAtTheLowestNumberedDirtLeftWhateverTheOrder) {
         BedRoomCleaning* r = room();
         ASSERT_EQ(r->getStep(), row.step);
         Sprite* tool = inPlay(row.step);
-        Sprite* dirt = row.step == 2   ? r->getDustPatch(row.dirt)
-                       : row.step == 4 ? r->getWaterStain(row.dirt)
-                                       : r->getDustSpot(row.dirt);
-        const Vec2 grip = row.step == 2   ? Player::dirtMoverGrip(dirt->getPosition())
-                          : row.step == 4 ? Player::wiperGrip(dirt->getPosition())
-                                          : Player::vacuumGrip(dirt->getPosition());
+        auto dirtOf = [&](int n) {
+            return row.step == 2   ? r->getDustPatch(n)
+                   : row.step == 4 ? r->getWaterStain(n)
+                                   : r->getDustSpot(n);
+        };
+        auto gripOn = [&](const Sprite* d) {
+            return row.step == 2   ? Player::dirtMoverGrip(d->getPosition())
+                   : row.step == 4 ? Player::wiperGrip(d->getPosition())
+                                   : Player::vacuumGrip(d->getPosition());
+        };
+        Sprite* dirt = dirtOf(row.dirt);
+        const Vec2 grip = gripOn(dirt);
         player->down(reachableCentre(tool));
         for (int k = 0; k < (row.clean ? 200 : 5) && dirt->getOpacity() != 0; ++k)
             player->move({grip.x + (k % 2 ? -6.0f : 6.0f), grip.y});
@@ -302,8 +310,9 @@ TEST_F(BedroomTest, TheHintPointsAtTheLowestNumberedDirtLeftWhateverTheOrder) {
         player->wait(0.6);
         const auto hint = player->readHint();
         ASSERT_TRUE(hint);
-        EXPECT_NEAR(hint->to.x, row.hintTo.x, 1);
-        EXPECT_NEAR(hint->to.y, row.hintTo.y, 1);
+        const Vec2 expected = gripOn(dirtOf(row.hintDirt));
+        EXPECT_NEAR(hint->to.x, expected.x, 1);
+        EXPECT_NEAR(hint->to.y, expected.y, 1);
     }
 }
 

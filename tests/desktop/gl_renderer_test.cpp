@@ -4,15 +4,19 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/assets/file_utils.h"
 #include "engine/assets/texture.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "platform/gles2/gles2_renderer.h"
 #include "platform/sdl/screenshot.h"
 #include "tests/desktop/gl_support.h"
+#include "tests/support/game_test.h"
 
 namespace {
 
@@ -256,6 +260,68 @@ TEST_F(GlRenderer, AScreenChangeGivesTheNewScreenAPageOfItsOwn) {
     expectNear(at(px, 10, 32), {0, 255, 0}, "first after re-pack");
     expectNear(at(px, 30, 32), {0, 0, 255}, "second after re-pack");
     expectNear(at(px, 50, 32), {255, 255, 0}, "third after re-pack");
+}
+
+TEST_F(GlRenderer, AnImageFromAFileKeepsNoPixelsOnceUploadedAndIsReadAgainForARelayout) {
+    // Files in a folder of their own; pages of 64 hold four 20 x 20 images.
+    const std::filesystem::path dir = testing_support::makeTempDir();
+    const Rgb colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}};
+    for (int i = 0; i < 5; ++i) {
+        std::vector<std::uint8_t> px;
+        for (int p = 0; p < 20 * 20; ++p) {
+            const Rgb& c = colours[i];
+            px.insert(px.end(), {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+                                 static_cast<std::uint8_t>(c[2]), 255});
+        }
+        std::string error;
+        ASSERT_TRUE(
+            platform::sdl::writePng(dir / ("img" + std::to_string(i) + ".png"), 20, 20, px, error))
+            << error;
+    }
+    engine::FileUtils::getInstance().setAssetRoot(dir);
+    makeRenderer(64);
+    engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    cache->setKeepPixels(true);
+    std::vector<Texture*> images;
+    for (int i = 0; i < 5; ++i) {
+        Texture* t = cache->addImage("img" + std::to_string(i) + ".png");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getPixelsWide(), 20);
+        EXPECT_TRUE(t->getPixels().empty()) << "not decoded before it is drawn";
+        images.push_back(t);
+    }
+    const auto drawAll = [&](std::size_t first, std::size_t last) {
+        begin();
+        for (std::size_t i = first; i < last; ++i) {
+            const auto x = static_cast<float>((i - first) * 16);
+            draw(*images[i], rect(x, 0, x + 16, 64));
+        }
+        renderer->endFrame();
+    };
+    const std::size_t decodedBefore = cache->decodedCount();
+    drawAll(0, 3);
+    EXPECT_EQ(cache->decodedCount(), decodedBefore + 3);
+    for (Texture* t : images) EXPECT_TRUE(t->getPixels().empty()) << "held once, in the page";
+    // The next frame's images overflow the page: the one that found no room
+    // waits, and the fresh layout decodes all five again from their files,
+    // this frame's four on the first page and the other on a second one cut
+    // to a quarter of a page.
+    drawAll(1, 5);
+    EXPECT_EQ(renderer->lastFrame().repacks, 1);
+    EXPECT_EQ(renderer->lastFrame().pages, 2);
+    EXPECT_EQ(renderer->lastFrame().textureBytes, (64u * 64 + 64 * 16) * 4);
+    EXPECT_EQ(cache->decodedCount(), decodedBefore + 3 + 1 + 5);
+    for (Texture* t : images) EXPECT_TRUE(t->getPixels().empty());
+    const auto px = target->readPixels();
+    for (std::size_t i = 1; i < 5; ++i) {
+        expectNear(at(px, static_cast<int>((i - 1) * 16 + 8), 32), colours[i],
+                   "drawn from its re-read file");
+    }
+    engine::Director::getInstance()->setRenderer(nullptr);
+    renderer.reset();
+    cache->removeAllTextures();
+    cache->setKeepPixels(false);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(GlRenderer, AnImageReleasedMidFrameStillDrawsThatFrame) {

@@ -2,10 +2,12 @@
 // reported once with its name and the game goes on, however damaged.
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "engine/assets/file_utils.h"
 #include "engine/assets/font_face.h"
 #include "engine/assets/plist.h"
+#include "engine/render/renderer.h"
 #include "tests/support/game_test.h"
 
 using namespace engine;
@@ -91,6 +93,64 @@ TEST_F(AssetsTest, ARealImageIsDecodedForItsTrueSize) {
     const auto decoded = Director::getInstance()->getTextureCache()->decodedCount();
     Sprite::create("PlayBtn.png");
     EXPECT_EQ(Director::getInstance()->getTextureCache()->decodedCount(), decoded);
+}
+
+TEST_F(AssetsTest, ImagesStayWhileTheirScreenRunsAndGoAtTheNextScreenChange) {
+    for (const char* name : {"PlayBtn.png", "Level_1.png", "Level_4.png"}) copyReal(name);
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Sprite* play = Sprite::create("PlayBtn.png");
+    Sprite* tile = Sprite::create("Level_1.png");
+    scene->addChild(play);
+    scene->addChild(tile);
+    step(1);
+    const auto decoded = cache->decodedCount();
+    // A picture swapped away and back (a flickering screen) is not read again.
+    tile->setTexture("Level_4.png");
+    step(1);
+    tile->setTexture("Level_1.png");
+    step(1);
+    EXPECT_EQ(cache->decodedCount(), decoded + 1);
+    EXPECT_EQ(cache->size(), 3u);
+
+    // The next screen shows only the play button: the rest goes once the
+    // old screen is gone.
+    Scene* next = Scene::create();
+    next->addChild(Sprite::create("PlayBtn.png"));
+    Director::getInstance()->replaceScene(next);
+    scene = next;
+    step(1);
+    EXPECT_EQ(cache->size(), 1u);
+    EXPECT_NE(cache->addImage("PlayBtn.png"), nullptr);
+    EXPECT_EQ(cache->decodedCount(), decoded + 1);
+}
+
+TEST_F(AssetsTest, AScreenReplacedInAFrameIsGoneWithItsImagesBeforeThatFrameIsDrawn) {
+    for (const char* name : {"PlayBtn.png", "Level_1.png"}) copyReal(name);
+    // Records how many images are alive whenever a frame starts drawing.
+    struct Recorder final : Renderer {
+        void beginFrame(Size) override {
+            alive.push_back(Director::getInstance()->getTextureCache()->size());
+        }
+        void drawQuads(Texture&, BlendMode, const Quad*, std::size_t) override {}
+        void endFrame() override {}
+        std::vector<std::size_t> alive;
+    } recorder;
+    Director* director = Director::getInstance();
+    director->setRenderer(&recorder);
+    scene->addChild(Sprite::create("PlayBtn.png"));
+    scene->runAction(Sequence::create({DelayTime::create(0.05f), CallFunc::create([] {
+                                           Scene* next = Scene::create();
+                                           next->addChild(Sprite::create("Level_1.png"));
+                                           Director::getInstance()->replaceScene(next);
+                                       })}));
+    step(2);
+    ASSERT_FALSE(recorder.alive.empty());
+    EXPECT_EQ(recorder.alive.front(), 1u) << "the first screen's button";
+    step(4);
+    // The frame in which the action replaced the screen already drew only
+    // the new one's image.
+    for (std::size_t n : recorder.alive) EXPECT_EQ(n, 1u);
+    director->setRenderer(nullptr);
 }
 
 TEST_F(AssetsTest, NamesThatLeaveTheAssetFolderAreRefused) {

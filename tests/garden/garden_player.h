@@ -24,7 +24,7 @@ using testing_support::HintSeen;
 class Player : public testing_support::RoomFinger {
   public:
     // Every touch must be one a finger can make on the glass.
-    explicit Player(platform::HeadlessRuntime& rt) : RoomFinger(rt, /*onGlassOnly=*/true) {}
+    explicit Player(platform::HeadlessRuntime& rt) : RoomFinger(rt) {}
 
     // The running garden or close-up, or null on another screen.
     FlowerView* garden() const;

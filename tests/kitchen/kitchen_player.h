@@ -31,7 +31,7 @@ engine::Vec2 reachableCentre(const engine::Node* node);
 class Player : public testing_support::RoomFinger {
   public:
     // Every touch must be one a finger can make on the glass.
-    explicit Player(platform::HeadlessRuntime& rt) : RoomFinger(rt, /*onGlassOnly=*/true) {}
+    explicit Player(platform::HeadlessRuntime& rt) : RoomFinger(rt) {}
 
     // The running kitchen or close-up, or null on another screen.
     KitchenView* room() const;

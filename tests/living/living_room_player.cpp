@@ -2,23 +2,48 @@
 
 #include "app/game_state.h"
 #include "menus/setting_panel.h"
+#include "rooms/living/tool_reach.h"
 
 using namespace engine;
 
 namespace living_test {
+
+namespace {
+// Where a drag must start to carry `held`: on it, or, while it is still
+// picked up from a drag whose release the popup swallowed (it then follows
+// any drag, and may hang off the glass), right where it must go.
+Vec2 grabFor(const Sprite* held, Vec2 goal) {
+    return held->getOpacity() == 254 ? goal : reachableCentre(held);
+}
+// A piece released off the glass is out of reach until it has flown home.
+bool outOfReach(const Sprite* piece) {
+    return piece->getOpacity() != 254 && !testing_support::onScreen(piece);
+}
+}  // namespace
 
 RoomCleaning* Player::room() const {
     return dynamic_cast<RoomCleaning*>(rt_.screen());
 }
 
 void Player::scrub(Vec2 at, int moves) {
-    for (int i = 0; i < moves; ++i) move({at.x + (i % 2 == 0 ? -6.0f : 6.0f), at.y});
+    rub(
+        at, [] { return false; }, moves);
 }
 
-Vec2 Player::dirtMoverGrip(const RoomCleaning* room, Vec2 patchCentre) {
-    // Held by its bottom-right corner: its middle is up and left of the hand.
-    const Size size = room->getDirtMover()->getContentSize();
-    return {patchCentre.x + size.width / 2, patchCentre.y - size.height / 2};
+Vec2 Player::dirtMoverGrip(const RoomCleaning* room, Vec2 dirt) {
+    return living::fingerToReach([room](Vec2 at) { return room->dirtMoverWorkingSquare(at); },
+                                 dirt);
+}
+Vec2 Player::wiperGrip(Vec2 dirt) {
+    return living::fingerToReach(RoomCleaning::wiperWorkingSquare, dirt);
+}
+Vec2 Player::vacuumGrip(Vec2 dirt) {
+    return living::fingerToReach(RoomCleaning::vacuumWorkingArea, dirt);
+}
+
+std::optional<Hint> Player::readHint() {
+    RoomCleaning* r = room();
+    return r ? RoomFinger::readHint(r->getHintHelper()) : std::nullopt;
 }
 
 std::string Player::playStep() {
@@ -30,6 +55,14 @@ std::string Player::playStep() {
         return "close the leave-room popup";
     }
     const int step = r->getStep();
+    Sprite* inHand = step == 5   ? r->getRoomObject(6)
+                     : step == 6 ? r->getRoomObject(7)
+                     : step == 8 ? r->getLitter(r->getSubStep())
+                                 : nullptr;
+    if (inHand && outOfReach(inHand)) {
+        wait(0.6);
+        return "wait for the piece to come back";
+    }
     switch (step) {
         case 1:
         case 2: {
@@ -61,7 +94,7 @@ std::string Player::playStep() {
             Sprite* object = r->getRoomObject(step == 5 ? 6 : 7);
             const Vec2 target = step == 5 ? Vec2{545, 349} : Vec2{526, 345};
             const Vec2 finger{target.x, target.y - 40};
-            dragTo(centreOf(object), finger, 20);
+            dragTo(grabFor(object, finger), finger, 20);
             up(finger);
             wait(0.6);
             return "place room object " + std::to_string(step == 5 ? 6 : 7);
@@ -69,15 +102,20 @@ std::string Player::playStep() {
         case 8: {
             Sprite* litter = r->getLitter(r->getSubStep());
             const Vec2 finger{685, 136};
-            dragTo(centreOf(litter), finger, 20);
+            dragTo(grabFor(litter, finger), finger, 20);
             up(finger);
             wait(0.6);
             return "throw litter " + std::to_string(r->getSubStep());
         }
         case 9: {
+            // After the fourth patch the room moves on by itself.
+            if (r->getSubStep() > 3) {
+                wait(0.7);
+                return "wait for the step to move on";
+            }
             Sprite* patch = r->getDirtPatch(r->getSubStep() + 1);
-            const Vec2 grip = dirtMoverGrip(r, patch->getPosition());
-            dragTo(centreOf(r->getDirtMover()), grip, 10);
+            const Vec2 grip = dirtMoverGrip(r, living::middleOf(patch));
+            dragTo(grabFor(r->getDirtMover(), grip), grip, 10);
             scrub(grip, 60);
             up(grip);
             wait(0.7);
@@ -85,7 +123,7 @@ std::string Player::playStep() {
         }
         case 10: {
             const Vec2 grip = wiperGrip(r->getStain(r->getSubStep())->getPosition());
-            dragTo(centreOf(r->getWiper()), grip, 10);
+            dragTo(grabFor(r->getWiper(), grip), grip, 10);
             scrub(grip, 30);
             up(grip);
             wait(0.6);
@@ -93,7 +131,7 @@ std::string Player::playStep() {
         }
         case 11: {
             const Vec2 grip = vacuumGrip(r->getFloorPiece(1)->getPosition());
-            dragTo(centreOf(r->getVacuum()), grip, 10);
+            dragTo(grabFor(r->getVacuum(), grip), grip, 10);
             scrub(grip, 20);
             up(grip);
             wait(0.6);

@@ -4,6 +4,7 @@
 // which step the room is at, so it can also finish a room left in any state.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
@@ -24,10 +25,14 @@ class Player : public testing_support::RoomFinger {
     // left and right of it.
     void scrub(engine::Vec2 at, int moves);
 
-    // Where the finger must be for a tool's working area to cover `dirt`.
-    static engine::Vec2 dirtMoverGrip(const RoomCleaning* room, engine::Vec2 patchCentre);
-    static engine::Vec2 wiperGrip(engine::Vec2 stain) { return {stain.x + 50, stain.y + 250}; }
-    static engine::Vec2 vacuumGrip(engine::Vec2 dust) { return {dust.x + 150, dust.y + 150}; }
+    // Where the finger must be for a tool's working area to be centred on
+    // the dirt at `dirt`.
+    static engine::Vec2 dirtMoverGrip(const RoomCleaning* room, engine::Vec2 dirt);
+    static engine::Vec2 wiperGrip(engine::Vec2 dirt);
+    static engine::Vec2 vacuumGrip(engine::Vec2 dirt);
+
+    // The hint the room shows now, read over one whole slide.
+    std::optional<testing_support::Hint> readHint();
 
     // Does what the room's current step asks, the way a child would, and
     // waits for the room to move on. Returns a description of what it did.
@@ -37,5 +42,7 @@ class Player : public testing_support::RoomFinger {
 };
 
 using testing_support::centreOf;
+using testing_support::Hint;
+using testing_support::reachableCentre;
 
 }  // namespace living_test

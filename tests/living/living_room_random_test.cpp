@@ -1,6 +1,7 @@
 // Twenty thousand random touches over the living room, then a player that
 // reads the room's state must still finish it: no touch sequence may leave
 // the room in a dead end.
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -58,7 +59,8 @@ TEST_F(LivingRoomRandomTest, RandomTouchesNeverLeaveTheRoomInADeadEnd) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> x(0, 768), y(0, 1024);
     std::uniform_int_distribution<int> kind(0, 99), moves(1, 40), pause(0, 20);
-    // Mostly near the things a child aims at, sometimes anywhere.
+    // Mostly near the things a child aims at, sometimes anywhere; always on
+    // the glass (design units).
     auto point = [&]() -> Vec2 {
         RoomCleaning* room = player.room();
         if (room && kind(rng) < 60) {
@@ -71,8 +73,9 @@ TEST_F(LivingRoomRandomTest, RandomTouchesNeverLeaveTheRoomInADeadEnd) {
             Sprite* s = targets[std::uniform_int_distribution<int>(0, 13)(rng)];
             const Rect box = s->getBoundingBox();
             if (box.getMinX() < 2000) {
-                return rt().toScreen({box.getMinX() + box.size.width * (x(rng) / 768),
-                                      box.getMinY() + box.size.height * (y(rng) / 1024)});
+                const Vec2 p = rt().toScreen({box.getMinX() + box.size.width * (x(rng) / 768),
+                                              box.getMinY() + box.size.height * (y(rng) / 1024)});
+                return {std::clamp(p.x, 0.0f, 768.0f), std::clamp(p.y, 0.0f, 1024.0f)};
             }
         }
         return {x(rng), y(rng)};

@@ -5,8 +5,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest-spi.h>
 
 #include "app/game_state.h"
 #include "engine/assets/texture.h"
@@ -15,9 +18,11 @@
 #include "tests/living/living_room_player.h"
 #include "tests/support/game_test.h"
 #include "toolkit/hint_helper.h"
+#include "toolkit/room_frame.h"
 
 using namespace engine;
 using living_test::centreOf;
+using living_test::reachableCentre;
 using testing_support::GameTest;
 
 namespace {
@@ -54,6 +59,17 @@ class LivingRoomTest : public GameTest {
             ASSERT_EQ(room()->getSubStep(), sub);
         }
         advance(0.5);  // let any hand-over and hint settle
+    }
+    // Rubs the fourth smudge clean with the dirt mover; the finger stays
+    // down where it rubbed, which is returned.
+    Vec2 cleanTheLastSmudge() {
+        reach(9, 3);
+        Sprite* patch = room()->getDirtPatch(4);
+        const Vec2 grip = living_test::Player::dirtMoverGrip(room(), patch->getPosition());
+        player->dragTo(reachableCentre(room()->getDirtMover()), grip, 5);
+        player->rub(
+            grip, [patch] { return patch->getOpacity() == 0; }, 100);
+        return grip;
     }
     std::unique_ptr<living_test::Player> player;
 };
@@ -400,14 +416,9 @@ TEST_F(LivingRoomTest, TheDustbinShowsOnlyInStepEightAndAPartlyCleanPatchStillCo
 }
 
 TEST_F(LivingRoomTest, AfterTheFourthPatchAllInputRestsForHalfASecond) {
-    reach(9, 3);
+    const Vec2 grip = cleanTheLastSmudge();
     RoomCleaning* r = room();
-    Sprite* patch = r->getDirtPatch(4);
-    const Vec2 grip = living_test::Player::dirtMoverGrip(r, patch->getPosition());
-    player->dragTo(centreOf(r->getDirtMover()), grip, 5);
-    for (int i = 0; i < 100 && patch->getOpacity() != 0; ++i)
-        player->move({grip.x + (i % 2 ? 6.0f : -6.0f), grip.y});
-    ASSERT_EQ(patch->getOpacity(), 0);
+    ASSERT_EQ(r->getDirtPatch(4)->getOpacity(), 0);
     EXPECT_EQ(r->getDirtMover()->getOpacity(), 253);
     EXPECT_EQ(r->getDirtMover()->getPosition(), kOffScreen);
     player->up(grip);
@@ -630,6 +641,140 @@ TEST_F(LivingRoomTest, DirtStandsOutFromItsSurfaceAndFadesVisibly) {
         EXPECT_GT(faded, 18) << "at 30 %";
         EXPECT_LT(faded, full * 0.5) << "fading shows";
     }
+}
+
+TEST_F(LivingRoomTest, DoingExactlyWhatEachDragHintShowsFinishesItsTask) {
+    // The tap steps are played as usual; every drag task is done by the hand
+    // alone: down where it starts, along its slide, rubbing where it ends.
+    enterRoom();
+    struct Task {
+        std::string what;
+        std::function<bool()> done;
+    };
+    auto taskNow = [](RoomCleaning* r) -> std::optional<Task> {
+        const int sub = r->getSubStep();
+        auto placed = [](Sprite* s) { return [s] { return s->getOpacity() == 253; }; };
+        auto clean = [](Sprite* s) { return [s] { return s->getOpacity() == 0; }; };
+        switch (r->getStep()) {
+            case 5:
+                return Task{"the teapot onto the tray", placed(r->getRoomObject(6))};
+            case 6:
+                return Task{"the teacup onto the tray", placed(r->getRoomObject(7))};
+            case 8:
+                return Task{"litter " + std::to_string(sub), placed(r->getLitter(sub))};
+            case 9:
+                if (sub > 3)
+                    return std::nullopt;
+                return Task{"smudge " + std::to_string(sub + 1), clean(r->getDirtPatch(sub + 1))};
+            case 10:
+                return Task{"puddle " + std::to_string(sub), clean(r->getStain(sub))};
+            case 11:
+                // The dust spot reaches 0 one move before it counts as done.
+                return Task{"the dust spot", [r] { return r->getStep() == 12; }};
+            default:
+                return std::nullopt;
+        }
+    };
+    int followed = 0;
+    std::string done;
+    for (int guard = 0; guard < 40 && room() && room()->getStep() < 12; ++guard) {
+        const std::optional<Task> task = taskNow(room());
+        if (!task) {
+            player->playStep();
+            continue;
+        }
+        SCOPED_TRACE(task->what);
+        const auto hint = player->readHint();
+        ASSERT_TRUE(hint) << "no hand shown";
+        player->followHint(*hint, task->done, 80);
+        ASSERT_TRUE(task->done()) << "the hand slid (" << hint->from.x << ", " << hint->from.y
+                                  << ") to (" << hint->to.x << ", " << hint->to.y
+                                  << "), and doing that did nothing";
+        ++followed;
+        done += task->what + "; ";
+        player->wait(0.8);
+    }
+    EXPECT_EQ(followed, 12) << "two placements, three litter pieces, four smudges, two "
+                               "puddles and the dust; done: "
+                            << done;
+    ASSERT_NE(room(), nullptr);
+    EXPECT_EQ(room()->getStep(), 12);
+    EXPECT_EQ(player->refusedTouches(), 0);
+}
+
+TEST_F(LivingRoomTest, AFingerCannotTouchWhatIsOffTheGlass) {
+    enterRoom();
+    RoomCleaning* r = room();
+    // The layer is squashed to 0.8 about its middle: its y from -128 to 1152
+    // is what the glass shows.
+    struct Case {
+        Vec2 p;
+        bool onGlass;
+    };
+    const Case cases[] = {
+        {{384, 1100}, true},  {{384, -100}, true}, {{0, 512}, true},    {{384, 1200}, false},
+        {{384, -200}, false}, {{800, 512}, false}, {{-10, 512}, false}, {kOffScreen, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.p.x) + ", " + std::to_string(c.p.y));
+        EXPECT_EQ(player->onGlass(c.p), c.onGlass);
+    }
+    // An off-glass touch fails the test and never reaches the room: the TV
+    // remote, moved out of sight, cannot be picked up.
+    r->getTVRemote()->setPosition(384, 1250);
+    const int before = player->refusedTouches();
+    EXPECT_NONFATAL_FAILURE(player->down({384, 1250}), "off the glass");
+    EXPECT_NONFATAL_FAILURE(player->up({384, 1250}), "off the glass");
+    EXPECT_EQ(player->refusedTouches(), before + 2);
+    EXPECT_EQ(r->getTVRemote()->getOpacity(), 255);
+}
+
+TEST_F(LivingRoomTest, WithoutAHintOverlayTheToolsStillComeAndTheRoomCanBeFinished) {
+    const toolkit::RoomFrame::WithoutHintOverlay noOverlay;
+    enterRoom();
+    RoomCleaning* r = room();
+    ASSERT_EQ(r->getHintHelper(), nullptr);
+    struct Expect {
+        int step;
+        Sprite* tool;
+        Vec2 home;
+    };
+    const Expect expects[] = {
+        {9, r->getDirtMover(), {745, 79}},
+        {10, r->getWiper(), {728, 374}},
+        {11, r->getVacuum(), {618, 314}},
+    };
+    for (const Expect& e : expects) {
+        SCOPED_TRACE("step " + std::to_string(e.step));
+        for (int guard = 0; guard < 30 && room() && room()->getStep() < e.step; ++guard)
+            player->playStep();
+        ASSERT_EQ(room(), r);
+        ASSERT_EQ(r->getStep(), e.step);
+        EXPECT_EQ(e.tool->getPosition(), e.home) << "the step's tool is on screen";
+        if (e.step == 9) {
+            EXPECT_EQ(r->getDustbinPart(1)->getPosition(), kOffScreen);
+            EXPECT_EQ(r->getDustbinPart(2)->getPosition(), kOffScreen);
+        }
+    }
+    for (int guard = 0; guard < 10 && screenName() == "RoomCleaning"; ++guard) {
+        player->playStep();
+        if (room() && room()->getStep() == 12 && room()->getRoomObject(1)->getOpacity() == 254)
+            advance(2.5);
+    }
+    EXPECT_EQ(screenName(), "Level_screen");
+}
+
+TEST_F(LivingRoomTest, ThePlayerWaitsWhileTheRoomMovesOnAfterTheLastSmudge) {
+    // In the 0.4 s after the fourth smudge the room is still at step 9 with
+    // no smudge in play; a player asked to play then must wait, not reach
+    // for a fifth smudge.
+    player->up(cleanTheLastSmudge());
+    RoomCleaning* r = room();
+    ASSERT_EQ(r->getStep(), 9);
+    ASSERT_EQ(r->getSubStep(), 4);
+    player->playStep();
+    ASSERT_EQ(room(), r);
+    EXPECT_EQ(r->getStep(), 10);
 }
 
 }  // namespace

@@ -24,8 +24,16 @@ constexpr std::uint64_t kReturnFrames = 60 * 60;
 constexpr std::uint64_t kFullFrames = 180 * 60;
 
 bool write(const std::filesystem::path& file, const std::string& what,
-           const room_images::Play& play, std::uint64_t limit) {
-    return room_images::recordScript(file, what, play, limit);
+           const std::function<int(platform::HeadlessRuntime&)>& play, std::uint64_t limit) {
+    int refused = 0;
+    const bool ok = room_images::recordScript(
+        file, what, [&](platform::HeadlessRuntime& rt) { refused = play(rt); }, limit);
+    // A script may only hold touches a finger can make on the glass.
+    if (refused != 0) {
+        std::cerr << file << ": " << what << " needed " << refused << " touches off the screen\n";
+        return false;
+    }
+    return ok;
 }
 
 }  // namespace
@@ -40,7 +48,11 @@ int main(int argc, char** argv) {
     bool ok = true;
     ok &= write(
         dir / "living_start.txt", "into the living room",
-        [](platform::HeadlessRuntime& rt) { living_test::Player(rt).enterLivingRoom(); },
+        [](platform::HeadlessRuntime& rt) {
+            living_test::Player p(rt);
+            p.enterLivingRoom();
+            return p.refusedTouches();
+        },
         kStartFrames);
     ok &= write(
         dir / "living_midway.txt", "the living room after its first six steps",
@@ -48,11 +60,16 @@ int main(int argc, char** argv) {
             living_test::Player p(rt);
             p.enterLivingRoom();
             for (int i = 0; i < 6; ++i) p.playStep();
+            return p.refusedTouches();
         },
         kMidwayFrames);
     ok &= write(
         dir / "bedroom_start.txt", "into the bedroom",
-        [](platform::HeadlessRuntime& rt) { bedroom_test::Player(rt).enterBedroom(); },
+        [](platform::HeadlessRuntime& rt) {
+            bedroom_test::Player p(rt);
+            p.enterBedroom();
+            return p.refusedTouches();
+        },
         kStartFrames);
     ok &= write(
         dir / "bedroom_midway.txt", "the bedroom with its clothes put away and its dust cleaned",
@@ -60,11 +77,16 @@ int main(int argc, char** argv) {
             bedroom_test::Player p(rt);
             p.enterBedroom();
             p.playUntil(3);
+            return p.refusedTouches();
         },
         kMidwayFrames);
     ok &= write(
         dir / "kitchen_start.txt", "into the kitchen",
-        [](platform::HeadlessRuntime& rt) { kitchen_test::Player(rt).enterKitchen(); },
+        [](platform::HeadlessRuntime& rt) {
+            kitchen_test::Player p(rt);
+            p.enterKitchen();
+            return p.refusedTouches();
+        },
         kStartFrames);
     ok &= write(
         dir / "kitchen_midway.txt", "the kitchen with its fridge filled and two plates in the sink",
@@ -72,6 +94,7 @@ int main(int argc, char** argv) {
             kitchen_test::Player p(rt);
             p.enterKitchen();
             p.playUntil(8);
+            return p.refusedTouches();
         },
         kMidwayFrames);
     ok &= write(
@@ -80,11 +103,16 @@ int main(int argc, char** argv) {
             kitchen_test::Player p(rt);
             p.enterCloseUp();
             for (int i = 0; i < 10 && p.zoom(); ++i) p.playStep(false);
+            return p.refusedTouches();
         },
         kReturnFrames);
     ok &= write(
         dir / "dishes_start.txt", "into dish washing",
-        [](platform::HeadlessRuntime& rt) { kitchen_test::Player(rt).enterCloseUp(); },
+        [](platform::HeadlessRuntime& rt) {
+            kitchen_test::Player p(rt);
+            p.enterCloseUp();
+            return p.refusedTouches();
+        },
         kMidwayFrames);
     ok &= write(
         dir / "dishes_midway.txt", "dish washing with the tap on and the top plate clean",
@@ -99,6 +127,7 @@ int main(int argc, char** argv) {
                 at, [z] { return z->getScrubCounter() >= 160; }, 400);
             p.up(at);
             p.wait(1.2);
+            return p.refusedTouches();
         },
         kMidwayFrames);
     // Whole rooms, from the main screen back to room selection: the browser
@@ -113,6 +142,7 @@ int main(int argc, char** argv) {
             living_test::Player p(rt);
             p.enterLivingRoom();
             finish(rt, [&] { p.playStep(); });
+            return p.refusedTouches();
         },
         kFullFrames);
     ok &= write(
@@ -121,6 +151,7 @@ int main(int argc, char** argv) {
             bedroom_test::Player p(rt);
             p.enterBedroom();
             finish(rt, [&] { p.playStep(false); });
+            return p.refusedTouches();
         },
         kFullFrames);
     // The rooms with close-ups, by their players' finishers.
@@ -135,6 +166,7 @@ int main(int argc, char** argv) {
         [&](platform::HeadlessRuntime& rt) {
             kitchen_test::Player(rt).enterKitchen();
             whole([](platform::HeadlessRuntime& r) { return kitchen_test::finishKitchen(r); })(rt);
+            return 0;  // the finishers make their own players, checked by their tests
         },
         kFullFrames);
     ok &= write(
@@ -142,6 +174,7 @@ int main(int argc, char** argv) {
         [&](platform::HeadlessRuntime& rt) {
             garden_test::Player(rt).enterGarden();
             whole(garden_test::finishGarden)(rt);
+            return 0;
         },
         kFullFrames);
     ok &= write(
@@ -149,6 +182,7 @@ int main(int argc, char** argv) {
         [&](platform::HeadlessRuntime& rt) {
             bathroom_test::Player(rt).enterBathroom();
             whole(bathroom_test::finishBathroom)(rt);
+            return 0;
         },
         kFullFrames);
     return ok ? 0 : 1;

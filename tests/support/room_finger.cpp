@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/hint_helper.h"
+
 using engine::Vec2;
 
 namespace testing_support {
@@ -11,25 +16,62 @@ Vec2 centreOf(const engine::Node* node) {
     return {box.getMidX(), box.getMidY()};
 }
 
-void RoomFinger::check(Vec2 p) const {
-    constexpr engine::Rect kGlass{0, -128, 768, 1280};
-    if (onGlassOnly_ && !kGlass.containsPoint(p))
-        ADD_FAILURE() << "a finger cannot touch (" << p.x << ", " << p.y << "): off the screen";
+namespace {
+constexpr engine::Rect kDesignArea{0, 0, 768, 1024};
+
+// The glass in a node's parent's coordinates: the design area as the
+// screen's layer (squashed, say) shows it.
+engine::Rect glassAround(const engine::Node* node) {
+    const engine::Node* parent = node->getParent();
+    if (!parent)
+        return kDesignArea;
+    const Vec2 a = parent->convertToNodeSpace({kDesignArea.getMinX(), kDesignArea.getMinY()});
+    const Vec2 b = parent->convertToNodeSpace({kDesignArea.getMaxX(), kDesignArea.getMaxY()});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+}  // namespace
+
+bool onScreen(const engine::Node* node) {
+    return node->getBoundingBox().intersectsRect(glassAround(node));
+}
+
+Vec2 reachableCentre(const engine::Node* node) {
+    const engine::Rect box = node->getBoundingBox();
+    const engine::Rect glass = glassAround(node);
+    const float minX = std::max(box.getMinX(), glass.getMinX());
+    const float maxX = std::min(box.getMaxX(), glass.getMaxX());
+    const float minY = std::max(box.getMinY(), glass.getMinY());
+    const float maxY = std::min(box.getMaxY(), glass.getMaxY());
+    return {(minX + maxX) / 2, (minY + maxY) / 2};
+}
+
+bool RoomFinger::onGlass(Vec2 p) const {
+    return kDesignArea.containsPoint(rt_.toScreen(p));
+}
+
+bool RoomFinger::check(Vec2 p) {
+    if (onGlass(p))
+        return true;
+    ++refused_;
+    const Vec2 s = rt_.toScreen(p);
+    ADD_FAILURE() << "a finger cannot touch (" << p.x << ", " << p.y << "), at (" << s.x << ", "
+                  << s.y << ") on the screen: off the glass";
+    return false;
 }
 
 void RoomFinger::down(Vec2 p) {
-    check(p);
-    rt_.touchDown(rt_.toScreen(p));
+    if (check(p))
+        rt_.touchDown(rt_.toScreen(p));
     rt_.frame();
 }
 void RoomFinger::move(Vec2 p) {
-    check(p);
-    rt_.touchMove(rt_.toScreen(p));
+    if (check(p))
+        rt_.touchMove(rt_.toScreen(p));
     rt_.frame();
 }
 void RoomFinger::up(Vec2 p) {
-    check(p);
-    rt_.touchUp(rt_.toScreen(p));
+    if (check(p))
+        rt_.touchUp(rt_.toScreen(p));
     rt_.frame();
 }
 void RoomFinger::tap(Vec2 p) {
@@ -37,7 +79,7 @@ void RoomFinger::tap(Vec2 p) {
     up(p);
 }
 void RoomFinger::tapNode(const engine::Node* node) {
-    tap(centreOf(node));
+    tap(reachableCentre(node));
 }
 void RoomFinger::dragTo(Vec2 from, Vec2 to, int moves) {
     down(from);
@@ -48,6 +90,24 @@ void RoomFinger::slide(Vec2 from, Vec2 to, int moves) {
         const float t = static_cast<float>(i) / static_cast<float>(moves);
         move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     }
+}
+int RoomFinger::rub(Vec2 at, const std::function<bool()>& done, int limit) {
+    int moves = 0;
+    while (moves < limit && !done()) {
+        move({at.x + (moves % 2 == 0 ? -6.0f : 6.0f), at.y});
+        ++moves;
+    }
+    return moves;
+}
+
+std::optional<Hint> RoomFinger::readHint(const HintHelper* hints) {
+    return watchHint(rt_, hints);
+}
+
+void RoomFinger::followHint(const Hint& hint, const std::function<bool()>& done, int rubLimit) {
+    dragTo(hint.from, hint.to, 20);
+    rub(hint.to, done, rubLimit);
+    up(hint.to);
 }
 
 void RoomFinger::goToRoom(const char* tile, const std::function<bool()>& arrived) {

@@ -1,35 +1,48 @@
 // A child's finger on a room screen, for the room players: touches given in
 // the room layer's own coordinates, one frame after each, the way a finger
-// moves on the glass.
+// moves on the glass. A finger can only touch what the glass shows: a point
+// that the running screen's layer puts outside the 768 x 1024 design area
+// fails the test and is not sent.
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "engine/engine.h"
 #include "platform/headless/headless_runtime.h"
+#include "tests/support/hint_reader.h"
+
+class HintHelper;
 
 namespace testing_support {
 
 // The middle of a node's hit box, in its parent's coordinates.
 engine::Vec2 centreOf(const engine::Node* node);
+// Whether any of a node's hit box lies on the glass.
+bool onScreen(const engine::Node* node);
+// The middle of the part of a node's hit box that lies on the glass.
+engine::Vec2 reachableCentre(const engine::Node* node);
+
+// The slide a drag hint shows: where the hand appears and where it ends.
+using Hint = HintSeen;
 
 class RoomFinger {
   public:
-    // With `onGlassOnly`, a touch outside what a squashed room shows
-    // (layer y from -128 to 1152) fails the test: no finger could make it.
-    explicit RoomFinger(platform::HeadlessRuntime& rt, bool onGlassOnly = false)
-        : rt_(rt), onGlassOnly_(onGlassOnly) {}
+    explicit RoomFinger(platform::HeadlessRuntime& rt) : rt_(rt) {}
 
     void down(engine::Vec2 p);
     void move(engine::Vec2 p);
     void up(engine::Vec2 p);
     void tap(engine::Vec2 p);
-    // A tap on the middle of a node's hit box.
+    // A tap on the middle of the part of a node's hit box on the glass.
     void tapNode(const engine::Node* node);
     // Down on `from`, a straight drag to `to` in `moves` moves; no release.
     void dragTo(engine::Vec2 from, engine::Vec2 to, int moves);
     // The moves of such a drag, with the finger already down at `from`.
     void slide(engine::Vec2 from, engine::Vec2 to, int moves);
+    // Rubs around `at`: moves alternating 6 units left and right of it, until
+    // `done()` holds or `limit` moves were made; returns the moves made.
+    int rub(engine::Vec2 at, const std::function<bool()>& done, int limit);
     void wait(double seconds) { rt_.advance(seconds); }
     // From whatever screen runs to the room whose room-selection tile is
     // `tile` ("Level_3.png"), the way a child goes there: play on the main
@@ -38,12 +51,24 @@ class RoomFinger {
     // listener join (one frame).
     void goToRoom(const char* tile, const std::function<bool()>& arrived);
 
+    // Watches hand 0 of `hints` (see watchHint): null if no hand is shown.
+    std::optional<Hint> readHint(const HintHelper* hints);
+    // Does exactly what a drag hint shows: down where the hand starts, the
+    // slide to where it ends, then rubbing there until `done()` (at most
+    // `rubLimit` moves), and the release.
+    void followHint(const Hint& hint, const std::function<bool()>& done, int rubLimit);
+
+    // Touches refused because they were off the glass.
+    int refusedTouches() const { return refused_; }
+    // Whether a finger can touch the room layer's point `p`.
+    bool onGlass(engine::Vec2 p) const;
+
   protected:
     platform::HeadlessRuntime& rt_;
 
   private:
-    void check(engine::Vec2 p) const;
-    bool onGlassOnly_;
+    bool check(engine::Vec2 p);
+    int refused_ = 0;
 };
 
 }  // namespace testing_support
