@@ -19,7 +19,8 @@ struct AtlasLayout::Page {
     bool solo = false;
     bool retired = false;
     int live = 0;
-    int top = 0;  // rows in use, padding included
+    int top = 0;    // rows in use, padding included
+    int right = 0;  // columns in use, padding included
     stbrp_context context{};
     std::vector<stbrp_node> nodes;
 
@@ -28,13 +29,15 @@ struct AtlasLayout::Page {
         stbrp_init_target(&context, w, h, nodes.data(), static_cast<int>(nodes.size()));
         live = 0;
         top = 0;
+        right = 0;
     }
-    // A packed rectangle counts only if it lies within the page's rows (a
-    // trimmed page's packer still sees the whole page).
+    // A packed rectangle counts only if it lies within the page's rows and
+    // columns (a trimmed page's packer still sees the whole page).
     bool accept(const stbrp_rect& r) {
-        if (!r.was_packed || r.y + r.h > h)
+        if (!r.was_packed || r.y + r.h > h || r.x + r.w > w)
             return false;
         top = std::max(top, r.y + r.h);
+        right = std::max(right, r.x + r.w);
         ++live;
         return true;
     }
@@ -153,14 +156,15 @@ std::vector<AtlasSlot> AtlasLayout::insertAll(const std::vector<std::pair<int, i
 }
 
 void AtlasLayout::trimPages() {
-    // Quarter pages: finer cuts give the GL more page sizes to set up
-    // (llvmpipe builds shader variants per size), which costs more than
-    // they save.
+    // Quarter pages, across and down: finer cuts give the GL more page
+    // sizes to set up (llvmpipe builds shader variants per size), which
+    // costs more than they save.
     const int step = std::max(1, pageSize_ / 4);
     for (auto& p : pages_) {
         if (p->solo || p->live == 0)
             continue;
         p->h = std::min(p->h, (p->top + step - 1) / step * step);
+        p->w = std::min(p->w, (p->right + step - 1) / step * step);
     }
 }
 

@@ -48,11 +48,11 @@ class AtlasLayout {
     bool pageHasImages(int page) const;
     // An oversized image's page that has emptied: it is never reused.
     bool isRetired(int page) const;
-    // Cuts each shared page down to the rows its images use, rounded up to
-    // a quarter page so that a few later images still fit; later inserts
-    // stay within the cut. A fresh layout is trimmed before its pages are
-    // made, so a screen whose images fill a page and a bit takes a page and
-    // a bit of memory, not two pages.
+    // Cuts each shared page down to the rows and columns its images use,
+    // each rounded up to a quarter page so that a few later images still
+    // fit; later inserts stay within the cut. A fresh layout is trimmed
+    // before its pages are made, so a screen whose images fill a page and a
+    // bit takes a page and a bit of memory, not two pages.
     void trimPages();
     // True once an insert had to open a page while another was live: the
     // images alive now might fit in fewer pages.

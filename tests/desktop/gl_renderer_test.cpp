@@ -304,12 +304,13 @@ TEST_F(GlRenderer, AnImageFromAFileKeepsNoPixelsOnceUploadedAndIsReadAgainForARe
     for (Texture* t : images) EXPECT_TRUE(t->getPixels().empty()) << "held once, in the page";
     // The next frame's images overflow the page: the one that found no room
     // waits, and the fresh layout decodes all five again from their files,
-    // this frame's four on the first page and the other on a second one cut
-    // to a quarter of a page.
+    // this frame's four on the first page and the other on a second one,
+    // each page cut in quarters to the rows and columns it uses (images
+    // of 24 x 24 with their borders).
     drawAll(1, 5);
     EXPECT_EQ(renderer->lastFrame().repacks, 1);
     EXPECT_EQ(renderer->lastFrame().pages, 2);
-    EXPECT_EQ(renderer->lastFrame().textureBytes, (64u * 64 + 64 * 16) * 4);
+    EXPECT_EQ(renderer->lastFrame().textureBytes, (48u * 48 + 32 * 32) * 4);
     EXPECT_EQ(cache->decodedCount(), decodedBefore + 3 + 1 + 5);
     for (Texture* t : images) EXPECT_TRUE(t->getPixels().empty());
     const auto px = target->readPixels();

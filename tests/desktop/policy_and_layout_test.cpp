@@ -201,30 +201,35 @@ TEST(AtlasLayout, AFreshLayoutOfTheSurvivorsNeedsFewerPages) {
     expectValidLayout(fresh, slots, 1);
 }
 
-TEST(AtlasLayout, TrimmedPagesTakeTheRowsTheirImagesUseAndNoMore) {
-    // Pages of 256, cut in steps of a quarter (64 rows).
+TEST(AtlasLayout, TrimmedPagesTakeTheRowsAndColumnsTheirImagesUseAndNoMore) {
+    // Pages of 256, cut in steps of a quarter (64 rows or columns).
     AtlasLayout layout(256, 1);
     // A full page and a bit: the first page stays whole, the second is cut
-    // to the quarter that holds its one image.
+    // to the quarters that hold its one image.
     std::vector<std::pair<int, int>> sizes(4, {126, 126});
     sizes.emplace_back(100, 30);
     const std::vector<AtlasSlot> slots = layout.insertAll(sizes);
     layout.trimPages();
     ASSERT_EQ(layout.livePages(), 2);
     EXPECT_EQ(layout.pageHeight(slots[0].page), 256);
+    EXPECT_EQ(layout.pageWidth(slots[0].page), 256);
     EXPECT_EQ(layout.pageHeight(slots[4].page), 64);
-    EXPECT_EQ(layout.pageWidth(slots[4].page), 256);
+    EXPECT_EQ(layout.pageWidth(slots[4].page), 128);
     expectValidLayout(layout, slots, 1);
-    // Later images go into the cut page while they fit within its rows,
-    // and to a new page once they do not.
-    const AtlasSlot small = layout.insert(100, 30);
+    // Later images go into the cut page while they fit within its rows and
+    // columns, and to a new page once they do not.
+    const AtlasSlot small = layout.insert(20, 30);
     EXPECT_EQ(small.page, slots[4].page);
-    const AtlasSlot tall = layout.insert(40, 100);
+    const AtlasSlot tall = layout.insert(20, 100);
     EXPECT_NE(tall.page, slots[4].page);
     EXPECT_NE(tall.page, slots[0].page);
+    const AtlasSlot wide = layout.insert(130, 10);
+    EXPECT_NE(wide.page, slots[4].page);
+    EXPECT_NE(wide.page, slots[0].page);
     std::vector<AtlasSlot> all = slots;
     all.push_back(small);
     all.push_back(tall);
+    all.push_back(wide);
     expectValidLayout(layout, all, 1);
 }
 
