@@ -5,6 +5,7 @@
 
 #include "engine/events/event_dispatcher.h"
 #include "menus/setting_panel.h"
+#include "tests/support/game_test.h"
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
@@ -19,10 +20,6 @@ constexpr Vec2 kBareWall{560, 1100};
 
 float distance(Vec2 a, Vec2 b) {
     return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-bool touchLive() {
-    return Director::getInstance()->getEventDispatcher()->isEnabled();
 }
 
 bool foamed(const Sprite* s) {
@@ -81,7 +78,7 @@ void Player::leaveRoom() {
     const SettingPanel* p = panel();
     if (!p)
         return;
-    if (!touchLive())
+    if (!testing_support::touchOn())
         wait(0.7);
     if (!p->isPopupOpen()) {
         // The back key opens the popup even while a finger is still down.
@@ -135,7 +132,7 @@ std::string Player::playStep(bool followHint, std::optional<Hint>* hintOut) {
         wait(0.1);
         return "close the leave-room popup";
     }
-    if (!touchLive()) {
+    if (!testing_support::touchOn()) {
         wait(0.7);
         return "wait for touch";
     }

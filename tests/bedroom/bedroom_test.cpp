@@ -18,7 +18,9 @@ using bedroom_test::centreOf;
 using bedroom_test::Hint;
 using bedroom_test::Player;
 using bedroom_test::reachableCentre;
+using testing_support::effects;
 using testing_support::GameTest;
+using testing_support::touchOn;
 
 namespace {
 
@@ -26,20 +28,6 @@ constexpr Vec2 kParked{100000, 100000};
 // Mid-wall, away from every target: a drag that ends here puts nothing away
 // and cleans nothing.
 constexpr Vec2 kAway{384, 1000};
-
-bool touchOn() {
-    return Director::getInstance()->getEventDispatcher()->isEnabled();
-}
-
-std::vector<ParticleSystem*> effects(Node* screen, const std::string& file) {
-    std::vector<ParticleSystem*> out;
-    for (const auto& child : screen->getChildren()) {
-        auto* p = dynamic_cast<ParticleSystem*>(child.get());
-        if (p && p->getFileName() == file)
-            out.push_back(p);
-    }
-    return out;
-}
 
 // How many of the fourteen tasks are done: clothes in the basket, clean
 // dirt, litter thrown away.

@@ -18,7 +18,9 @@ using namespace engine;
 using kitchen_test::Hint;
 using kitchen_test::Player;
 using kitchen_test::reachableCentre;
+using testing_support::effects;
 using testing_support::GameTest;
+using testing_support::touchOn;
 
 namespace {
 
@@ -26,20 +28,6 @@ constexpr Vec2 kParked{100000, 100000};
 // High on the wall, away from every target: a drag that ends here puts
 // nothing away and cleans nothing.
 constexpr Vec2 kAway{300, 1090};
-
-bool touchOn() {
-    return Director::getInstance()->getEventDispatcher()->isEnabled();
-}
-
-std::vector<ParticleSystem*> effects(Node* screen, const std::string& file) {
-    std::vector<ParticleSystem*> out;
-    for (const auto& child : screen->getChildren()) {
-        auto* p = dynamic_cast<ParticleSystem*>(child.get());
-        if (p && p->getFileName() == file)
-            out.push_back(p);
-    }
-    return out;
-}
 
 class KitchenPlaythroughTest : public GameTest {};
 
