@@ -10,12 +10,18 @@
 // touch in layer coordinates when they run.
 #pragma once
 
+#include "engine/scene/sprite.h"
 #include "toolkit/screen_frame.h"
 
 class HintHelper;
 class SettingPanel;
 
 namespace toolkit {
+
+// A spot of dirt that is still to be cleaned: a cleaned one is faded out.
+inline bool stillDirty(const engine::Sprite* dirt) {
+    return dirt->getOpacity() != 0;
+}
 
 class RoomFrame : public ScreenFrame {
   public:

@@ -95,12 +95,10 @@ void BathRoom_BathTabView::DisplayIndication(int step) {
                                 [](const Sprite* f) { return f->getOpacity() != 255; });
             break;
         case 6:
-            towel.showHint(hintHelper, tubDirt,
-                           [](const Sprite* d) { return d->getOpacity() != 0; });
+            towel.showHint(hintHelper, tubDirt, toolkit::stillDirty);
             break;
         case 7:
-            brush.showHint(hintHelper, dirtSpots,
-                           [](const Sprite* d) { return d->getOpacity() != 0; });
+            brush.showHint(hintHelper, dirtSpots, toolkit::stillDirty);
             break;
         default:
             break;

@@ -95,12 +95,10 @@ void BathRoom_ToiletView::DisplayIndication(int step) {
                                 [](const Sprite* d) { return d->getOpacity() != 255; });
             break;
         case 3:
-            towel.showHint(hintHelper, stains,
-                           [](const Sprite* s) { return s->getOpacity() != 0; });
+            towel.showHint(hintHelper, stains, toolkit::stillDirty);
             break;
         case 4:
-            brush.showHint(hintHelper, dirtSpots,
-                           [](const Sprite* d) { return d->getOpacity() != 0; });
+            brush.showHint(hintHelper, dirtSpots, toolkit::stillDirty);
             break;
         default:
             break;

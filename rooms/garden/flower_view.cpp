@@ -17,6 +17,7 @@ using toolkit::DragTool;
 using toolkit::kDone;
 using toolkit::kIdle;
 using toolkit::park;
+using toolkit::stillDirty;
 
 namespace {
 // The dustbin stands on the path at the front right, drawn larger than in
@@ -26,10 +27,6 @@ constexpr float kDustbinScale = 1.3f;
 // Pots: unplanted and waiting for a tap, or planted.
 constexpr std::uint8_t kPotToPlant = 254;
 constexpr std::uint8_t kPotPlanted = 253;
-
-bool stillDirty(const Sprite* dirt) {
-    return dirt->getOpacity() != 0;
-}
 
 bool planted(int pot) {
     return isFlowerPortDone[pot - 1];

@@ -203,8 +203,7 @@ void KitchenView::DisplayIndication(int step) {
         case 12: {
             // The puddle by the bin is shown first; either may be mopped first.
             Sprite* const puddles[] = {waterDusts[1], waterDusts[0]};
-            wiperTool.showHint(hintHelper, puddles,
-                               [](const Sprite* dust) { return dust->getOpacity() != 0; });
+            wiperTool.showHint(hintHelper, puddles, toolkit::stillDirty);
             break;
         }
         default:

@@ -5,6 +5,7 @@
 
 #include "engine/events/event_dispatcher.h"
 #include "menus/setting_panel.h"
+#include "tests/support/game_test.h"
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
@@ -13,19 +14,12 @@ using toolkit::DragTool;
 namespace bathroom_test {
 
 namespace {
-// The room layer is squashed to 0.8 about y = 512: the glass shows layer
-// y from -128 to 1152.
-constexpr Rect kVisible{0, -128, 768, 1280};
 // High on the wall, right of the settings button: nothing reacts there in
 // any step, so a tap only lets go of whatever was held.
 constexpr Vec2 kBareWall{560, 1100};
 
 float distance(Vec2 a, Vec2 b) {
     return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-bool touchLive() {
-    return Director::getInstance()->getEventDispatcher()->isEnabled();
 }
 
 bool foamed(const Sprite* s) {
@@ -35,19 +29,6 @@ bool clean(const Sprite* s) {
     return s->getOpacity() == 0;
 }
 }  // namespace
-
-bool onScreen(const Node* node) {
-    return node->getBoundingBox().intersectsRect(kVisible);
-}
-
-Vec2 reachableCentre(const Node* node) {
-    const Rect box = node->getBoundingBox();
-    const float minX = std::max(box.getMinX(), kVisible.getMinX());
-    const float maxX = std::min(box.getMaxX(), kVisible.getMaxX());
-    const float minY = std::max(box.getMinY(), kVisible.getMinY());
-    const float maxY = std::min(box.getMaxY(), kVisible.getMaxY());
-    return {(minX + maxX) / 2, (minY + maxY) / 2};
-}
 
 BathroomCleaning* Player::hub() const {
     return dynamic_cast<BathroomCleaning*>(rt_.screen());
@@ -81,20 +62,10 @@ const SettingPanel* Player::panel() const {
 
 std::optional<Hint> Player::readHint() {
     auto* room = dynamic_cast<toolkit::RoomFrame*>(rt_.screen());
-    if (!room || !room->getHintHelper())
+    if (!room)
         return std::nullopt;
-    Sprite* hand = room->getHintHelper()->getHand(0);
-    // Wait for the gap between two slides, then watch one whole slide.
-    for (int f = 0; f < 160 && hand->isVisible(); ++f) rt_.frame();
-    for (int f = 0; f < 60 && !hand->isVisible(); ++f) rt_.frame();
-    if (!hand->isVisible())
-        return std::nullopt;
-    Hint hint{hand->getPosition(), hand->getPosition()};
-    for (int f = 0; f < 200 && hand->isVisible(); ++f) {
-        hint.to = hand->getPosition();
-        rt_.frame();
-    }
-    if (distance(hint.from, hint.to) < 1)
+    const std::optional<Hint> hint = RoomFinger::readHint(room->getHintHelper());
+    if (hint && distance(hint->from, hint->to) < 1)
         return std::nullopt;  // a tap hint
     return hint;
 }
@@ -107,7 +78,7 @@ void Player::leaveRoom() {
     const SettingPanel* p = panel();
     if (!p)
         return;
-    if (!touchLive())
+    if (!testing_support::touchOn())
         wait(0.7);
     if (!p->isPopupOpen()) {
         // The back key opens the popup even while a finger is still down.
@@ -161,7 +132,7 @@ std::string Player::playStep(bool followHint, std::optional<Hint>* hintOut) {
         wait(0.1);
         return "close the leave-room popup";
     }
-    if (!touchLive()) {
+    if (!testing_support::touchOn()) {
         wait(0.7);
         return "wait for touch";
     }

@@ -21,17 +21,13 @@
 namespace bathroom_test {
 
 // The slide a drag hint shows: where the hand appears and where it ends.
-struct Hint {
-    engine::Vec2 from;
-    engine::Vec2 to;
-};
+using Hint = testing_support::HintSeen;
 
 // Close-ups by the hub's overlay numbers.
 enum CloseUp { kWashbasin = 1, kToilet = 2, kBathtub = 3 };
 
-// The middle of the part of a node's hit box that a finger can reach.
-engine::Vec2 reachableCentre(const engine::Node* node);
-bool onScreen(const engine::Node* node);
+using testing_support::onScreen;
+using testing_support::reachableCentre;
 
 class Player : public testing_support::RoomFinger {
   public:

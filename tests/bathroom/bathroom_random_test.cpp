@@ -58,9 +58,9 @@ class BathroomRandomTest : public GameTest {
     // close-up's class), then the bathroom must still be finishable.
     void run(const std::string& target, int closeUp, int steps) {
         const unsigned seed = testing_support::randomSeed(90210u);
-        SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
+        SCOPED_TRACE(testing_support::seedNote(seed));
         RecordProperty("seed", static_cast<int>(seed));
-        std::printf("random seed %u (set GLINTVALE_RANDOM_SEED to replay)\n", seed);
+        std::printf("random %s\n", testing_support::seedNote(seed).c_str());
         Player player(rt());
         std::mt19937 touches(seed);
         std::mt19937 rng(seed ^ 0x9e3779b9u);

@@ -4,14 +4,13 @@
 // bathroom tests use, so they follow the real art wherever it is drawn.
 //
 //   glintvale-bathroom-scripts OUT_DIR
-#include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <iostream>
+#include <string>
 
-#include "app/game_application.h"
-#include "app/game_state.h"
 #include "tests/bathroom/bathroom_player.h"
+#include "tests/room_images/script_recorder.h"
 
 namespace {
 
@@ -21,26 +20,14 @@ constexpr std::uint64_t kMidwayFrames = 40 * 60;
 
 bool write(const std::filesystem::path& file, const std::string& what,
            const std::function<void(bathroom_test::Player&)>& play, std::uint64_t limit) {
-    resetGameState();
-    platform::HeadlessOptions o;
-    o.assetDir = GLINTVALE_TEST_ASSET_DIR;
-    platform::HeadlessRuntime rt(o);
-    GameApplication app;
-    rt.launch(app);
-    rt.startRecording();
-    bathroom_test::Player player(rt);
-    player.enterBathroom();
-    play(player);
-    if (rt.frameNumber() + 60 > limit) {
-        std::cerr << file << ": " << what << " takes " << rt.frameNumber() << " frames, more than "
-                  << limit - 60 << "\n";
-        return false;
-    }
-    std::ofstream out(file);
-    out << "# " << what
-        << "\n# Written by glintvale-bathroom-scripts from the bathroom player; do not edit.\n";
-    for (const auto& e : rt.recorded().events) out << platform::formatInputEvent(e) << "\n";
-    return static_cast<bool>(out);
+    return room_images::recordScript(
+        file, what,
+        [&play](platform::HeadlessRuntime& rt) {
+            bathroom_test::Player player(rt);
+            player.enterBathroom();
+            play(player);
+        },
+        limit);
 }
 
 }  // namespace

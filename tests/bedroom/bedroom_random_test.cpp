@@ -20,7 +20,7 @@ class BedroomRandomTest : public GameTest {};
 
 TEST_F(BedroomRandomTest, RandomTouchesNeverLeaveTheRoomInADeadEnd) {
     const unsigned seed = testing_support::randomSeed(4242u);
-    SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
+    SCOPED_TRACE(testing_support::seedNote(seed));
     launch();
     bedroom_test::Player player(rt());
     player.enterBedroom();

@@ -10,6 +10,7 @@
 #include "rooms/living/bedroom_cleaning.h"
 #include "tests/bedroom/bedroom_player.h"
 #include "tests/support/game_test.h"
+#include "tests/support/quiet_touch.h"
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
@@ -17,7 +18,9 @@ using bedroom_test::centreOf;
 using bedroom_test::Hint;
 using bedroom_test::Player;
 using bedroom_test::reachableCentre;
+using testing_support::effects;
 using testing_support::GameTest;
+using testing_support::touchOn;
 
 namespace {
 
@@ -25,20 +28,6 @@ constexpr Vec2 kParked{100000, 100000};
 // Mid-wall, away from every target: a drag that ends here puts nothing away
 // and cleans nothing.
 constexpr Vec2 kAway{384, 1000};
-
-bool touchOn() {
-    return Director::getInstance()->getEventDispatcher()->isEnabled();
-}
-
-std::vector<ParticleSystem*> effects(Node* screen, const std::string& file) {
-    std::vector<ParticleSystem*> out;
-    for (const auto& child : screen->getChildren()) {
-        auto* p = dynamic_cast<ParticleSystem*>(child.get());
-        if (p && p->getFileName() == file)
-            out.push_back(p);
-    }
-    return out;
-}
 
 // How many of the fourteen tasks are done: clothes in the basket, clean
 // dirt, litter thrown away.
@@ -406,32 +395,13 @@ TEST_F(BedroomTest, OnlyThePieceInPlayReacts) {
                     return s == r->getVacuum();
             }
         };
-        struct Seen {
-            Vec2 position;
-            int opacity;
-        };
-        std::vector<Seen> before;
-        for (Sprite* s : all) before.push_back({s->getPosition(), s->getOpacity()});
+        const testing_support::SpriteStates before(all);
 
         for (Sprite* s : all) {
             if (reacts(s) || !bedroom_test::onScreen(s))
                 continue;
             // A point on it that lies on nothing that may react.
-            const Rect box = s->getBoundingBox();
-            std::optional<Vec2> probe;
-            for (int gy = 1; gy < 8 && !probe; ++gy) {
-                for (int gx = 1; gx < 8 && !probe; ++gx) {
-                    const Vec2 q{box.getMinX() + box.size.width * static_cast<float>(gx) / 8,
-                                 box.getMinY() + box.size.height * static_cast<float>(gy) / 8};
-                    if (q.y < -128 || q.y > 1152 || q.x < 0 || q.x > 768)
-                        continue;
-                    bool onLive = false;
-                    for (Sprite* other : all)
-                        onLive |= reacts(other) && other->getBoundingBox().containsPoint(q);
-                    if (!onLive)
-                        probe = q;
-                }
-            }
+            const std::optional<Vec2> probe = testing_support::quietPointOn(s, all, reacts);
             if (!probe)
                 continue;
             const auto tapsBefore = taps();
@@ -441,10 +411,7 @@ TEST_F(BedroomTest, OnlyThePieceInPlayReacts) {
             EXPECT_EQ(r->getSelectedPiece(), 0) << s->getFileName();
             EXPECT_TRUE(touchOn()) << s->getFileName() << ": a release with nothing held";
         }
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            EXPECT_EQ(all[i]->getPosition(), before[i].position) << all[i]->getFileName();
-            EXPECT_EQ(all[i]->getOpacity(), before[i].opacity) << all[i]->getFileName();
-        }
+        before.expectUnchanged();
         // And the piece in play does react.
         Sprite* live = inPlay(c.step);
         const auto tapsBefore = taps();

@@ -8,26 +8,14 @@
 
 using namespace engine;
 using testing_support::centreOf;
+using testing_support::reachableCentre;
 
 namespace garden_test {
 
 namespace {
-// The room layers are squashed to 0.8 about y = 512: the glass shows layer
-// y from -128 to 1152.
-constexpr Rect kVisible{0, -128, 768, 1280};
 // High in the sky on both screens: nothing to touch there in any step, so a
 // tap only lets go of whatever was held.
 constexpr Vec2 kSky{560, 1080};
-
-// The middle of the part of a node's hit box that lies on the glass.
-Vec2 reachableCentre(const Node* node) {
-    const Rect box = node->getBoundingBox();
-    const float minX = std::max(box.getMinX(), kVisible.getMinX());
-    const float maxX = std::min(box.getMaxX(), kVisible.getMaxX());
-    const float minY = std::max(box.getMinY(), kVisible.getMinY());
-    const float maxY = std::min(box.getMaxY(), kVisible.getMaxY());
-    return {(minX + maxX) / 2, (minY + maxY) / 2};
-}
 
 SettingPanel* panelOf(toolkit::RoomFrame* room) {
     return room ? room->getSettingPanel() : nullptr;
@@ -48,16 +36,6 @@ std::optional<HintSeen> Player::readHint() {
     if (!room)
         return std::nullopt;
     return testing_support::watchHint(rt_, room->getHintHelper());
-}
-
-template <typename Done>
-int Player::rub(Vec2 grip, Done done, int limit) {
-    int moves = 0;
-    while (moves < limit && !done()) {
-        move({grip.x + (moves % 2 == 0 ? -6.0f : 6.0f), grip.y});
-        ++moves;
-    }
-    return moves;
 }
 
 std::string Player::playStep(bool followHint, std::optional<HintSeen>* hint) {

@@ -54,9 +54,6 @@ class Player : public testing_support::RoomFinger {
   private:
     std::string playGarden(FlowerView* g, bool followHint, std::optional<HintSeen>* hint);
     std::string playCloseUp(FlowerZoomView* z, bool followHint, std::optional<HintSeen>* hint);
-    // Rubs about `grip` while `done` is false (at most `limit` moves).
-    template <typename Done>
-    int rub(engine::Vec2 grip, Done done, int limit);
 };
 
 // The garden's finisher for game-wide random runs: with the garden or its

@@ -19,7 +19,7 @@ class GardenRandomTest : public GameTest {};
 
 TEST_F(GardenRandomTest, RandomTouchesNeverLeaveTheGardenInADeadEnd) {
     const unsigned seed = testing_support::randomSeed(2024u);
-    SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
+    SCOPED_TRACE(testing_support::seedNote(seed));
     launch();
     garden_test::Player player(rt());
     player.enterGarden();

@@ -17,6 +17,7 @@ using namespace engine;
 using garden_test::Player;
 using testing_support::GameTest;
 using testing_support::HintSeen;
+using testing_support::touchOn;
 
 namespace {
 
@@ -25,10 +26,6 @@ constexpr Vec2 kParked{100000, 100000};
 void expectNear(Vec2 a, Vec2 b) {
     EXPECT_NEAR(a.x, b.x, 0.5);
     EXPECT_NEAR(a.y, b.y, 0.5);
-}
-
-bool touchOn() {
-    return Director::getInstance()->getEventDispatcher()->isEnabled();
 }
 
 std::size_t effectsNamed(Node* screen, const std::string& file) {

@@ -14,9 +14,6 @@ using namespace engine;
 namespace kitchen_test {
 
 namespace {
-// The room layer is squashed to 0.8 about y = 512: the glass shows layer
-// y from -128 to 1152.
-constexpr Rect kVisible{0, -128, 768, 1280};
 // High on the kitchen wall, left of the clock, and on the close-up's tiles:
 // nothing reacts there in any step, so a tap only lets go of what was held.
 constexpr Vec2 kKitchenBareWall{300, 1100};
@@ -54,19 +51,6 @@ Vec2 targetOf(const KitchenView* r, int step) {
     return r->getCleanPlatePlace();
 }
 }  // namespace
-
-bool onScreen(const Node* node) {
-    return node->getBoundingBox().intersectsRect(kVisible);
-}
-
-Vec2 reachableCentre(const Node* node) {
-    const Rect box = node->getBoundingBox();
-    const float minX = std::max(box.getMinX(), kVisible.getMinX());
-    const float maxX = std::min(box.getMaxX(), kVisible.getMaxX());
-    const float minY = std::max(box.getMinY(), kVisible.getMinY());
-    const float maxY = std::min(box.getMaxY(), kVisible.getMaxY());
-    return {(minX + maxX) / 2, (minY + maxY) / 2};
-}
 
 KitchenView* Player::room() const {
     return dynamic_cast<KitchenView*>(rt_.screen());
@@ -199,11 +183,8 @@ std::string Player::playKitchen(KitchenView* r, bool followHint, const std::opti
                                            : r->wiperFingerFor(dirt->getPosition());
             const Vec2 grab = useHint ? hint->from : reachableCentre(tool);
             dragTo(grab, useHint ? hint->to : finger, 20);
-            int moves = 0;
-            while (moves < 120 && dirt->getOpacity() != 0) {
-                move({finger.x + (moves % 2 == 0 ? -6.0f : 6.0f), finger.y});
-                ++moves;
-            }
+            const int moves = rub(
+                finger, [dirt] { return dirt->getOpacity() == 0; }, 120);
             up(finger);
             wait(0.7);
             return std::string(step == 11 ? "towel" : "mop") + " (" + std::to_string(moves) +

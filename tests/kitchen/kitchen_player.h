@@ -6,6 +6,7 @@
 // the kitchen from any state random play left it in.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,10 +24,8 @@ namespace kitchen_test {
 using Hint = testing_support::HintSeen;
 
 using testing_support::centreOf;
-// Whether any of a node's hit box lies on the glass.
-bool onScreen(const engine::Node* node);
-// The middle of the part of a node's hit box that a finger can reach.
-engine::Vec2 reachableCentre(const engine::Node* node);
+using testing_support::onScreen;
+using testing_support::reachableCentre;
 
 class Player : public testing_support::RoomFinger {
   public:
@@ -53,14 +52,8 @@ class Player : public testing_support::RoomFinger {
     void playUntil(int step);
     // Scrubs with the held brush around the finger point until `done` or
     // `limit` moves; returns the moves made.
-    template <typename Done>
-    int scrub(engine::Vec2 at, Done done, int limit) {
-        int moves = 0;
-        while (moves < limit && !done()) {
-            move({at.x + (moves % 2 == 0 ? -30.0f : 30.0f), at.y});
-            ++moves;
-        }
-        return moves;
+    int scrub(engine::Vec2 at, const std::function<bool()>& done, int limit) {
+        return rub(at, done, limit, 30);
     }
 
     // From whatever screen is running: to a fresh kitchen (step 1) that

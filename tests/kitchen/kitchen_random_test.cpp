@@ -69,7 +69,7 @@ class KitchenRandomTest : public GameTest {
 
 TEST_F(KitchenRandomTest, RandomTouchesNeverLeaveTheKitchenInADeadEnd) {
     const unsigned seed = testing_support::randomSeed(4242u);
-    SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
+    SCOPED_TRACE(testing_support::seedNote(seed));
     std::printf("kitchen random touches, seed %u\n", seed);
     // Six phases, each starting at a later step, so the touches hit every
     // step: 1, 3, 6, 9 (back from the dishes), 10 and 12.
@@ -101,7 +101,7 @@ TEST_F(KitchenRandomTest, RandomTouchesNeverLeaveTheKitchenInADeadEnd) {
 
 TEST_F(KitchenRandomTest, RandomTouchesNeverLeaveTheDishesInADeadEnd) {
     const unsigned seed = testing_support::randomSeed(4242u);
-    SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
+    SCOPED_TRACE(testing_support::seedNote(seed));
     std::printf("dish-washing random touches, seed %u\n", seed);
     // Four phases: the tap off, the tap on, plates half scrubbed, washing
     // done with the tap still on.

@@ -11,13 +11,16 @@
 #include "rooms/kitchen/kitchen_view.h"
 #include "tests/kitchen/kitchen_player.h"
 #include "tests/support/game_test.h"
+#include "tests/support/quiet_touch.h"
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
 using kitchen_test::Hint;
 using kitchen_test::Player;
 using kitchen_test::reachableCentre;
+using testing_support::effects;
 using testing_support::GameTest;
+using testing_support::touchOn;
 
 namespace {
 
@@ -25,20 +28,6 @@ constexpr Vec2 kParked{100000, 100000};
 // High on the wall, away from every target: a drag that ends here puts
 // nothing away and cleans nothing.
 constexpr Vec2 kAway{300, 1090};
-
-bool touchOn() {
-    return Director::getInstance()->getEventDispatcher()->isEnabled();
-}
-
-std::vector<ParticleSystem*> effects(Node* screen, const std::string& file) {
-    std::vector<ParticleSystem*> out;
-    for (const auto& child : screen->getChildren()) {
-        auto* p = dynamic_cast<ParticleSystem*>(child.get());
-        if (p && p->getFileName() == file)
-            out.push_back(p);
-    }
-    return out;
-}
 
 class KitchenPlaythroughTest : public GameTest {};
 
@@ -249,33 +238,14 @@ TEST_F(KitchenTest, OnlyTheObjectOfTheStepReacts) {
                        s->getOpacity() == 255;
             return s == live;
         };
-        struct Seen {
-            Vec2 position;
-            int opacity;
-        };
         const std::vector<Sprite*> all = everything();
-        std::vector<Seen> before;
-        for (Sprite* s : all) before.push_back({s->getPosition(), s->getOpacity()});
+        const testing_support::SpriteStates before(all);
 
         for (Sprite* s : all) {
             if (reacts(s) || !kitchen_test::onScreen(s))
                 continue;
             // A point on it that lies on nothing that may react.
-            const Rect box = s->getBoundingBox();
-            std::optional<Vec2> probe;
-            for (int gy = 1; gy < 8 && !probe; ++gy) {
-                for (int gx = 1; gx < 8 && !probe; ++gx) {
-                    const Vec2 q{box.getMinX() + box.size.width * static_cast<float>(gx) / 8,
-                                 box.getMinY() + box.size.height * static_cast<float>(gy) / 8};
-                    if (q.y < -128 || q.y > 1152 || q.x < 0 || q.x > 768)
-                        continue;
-                    bool onLive = false;
-                    for (Sprite* other : all)
-                        onLive |= reacts(other) && other->getBoundingBox().containsPoint(q);
-                    if (!onLive)
-                        probe = q;
-                }
-            }
+            const std::optional<Vec2> probe = testing_support::quietPointOn(s, all, reacts);
             if (!probe)
                 continue;
             const auto tapsBefore = taps();
@@ -285,10 +255,7 @@ TEST_F(KitchenTest, OnlyTheObjectOfTheStepReacts) {
             EXPECT_EQ(r->getSelectedWasteFood(), 0) << s->getFileName();
             EXPECT_TRUE(touchOn()) << s->getFileName() << ": a release with nothing held";
         }
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            EXPECT_EQ(all[i]->getPosition(), before[i].position) << all[i]->getFileName();
-            EXPECT_EQ(all[i]->getOpacity(), before[i].opacity) << all[i]->getFileName();
-        }
+        before.expectUnchanged();
         EXPECT_EQ(r->getStep(), step);
         // And the object of the step does react.
         const auto tapsBefore = taps();

@@ -16,6 +16,7 @@ using namespace engine;
 using kitchen_test::Player;
 using kitchen_test::reachableCentre;
 using testing_support::GameTest;
+using testing_support::touchOn;
 
 namespace {
 
@@ -23,10 +24,6 @@ constexpr Vec2 kParked{100000, 100000};
 constexpr Vec2 kBrushHome{97, 732};
 // On the tiles, touching nothing.
 constexpr Vec2 kAway{600, 1000};
-
-bool touchOn() {
-    return Director::getInstance()->getEventDispatcher()->isEnabled();
-}
 
 class KitchenZoomTest : public GameTest {
   protected:

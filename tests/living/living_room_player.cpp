@@ -3,6 +3,7 @@
 #include "app/game_state.h"
 #include "menus/setting_panel.h"
 #include "rooms/living/tool_reach.h"
+#include "tests/support/room_entry.h"
 
 using namespace engine;
 
@@ -143,31 +144,7 @@ std::string Player::playStep() {
 }
 
 void Player::enterLivingRoom() {
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        const std::string name = rt_.screenName();
-        if (name == "RoomCleaning")
-            return;
-        if (name == "Main_screen") {
-            wait(2.5);
-            if (Sprite* play = rt_.findSprite("PlayBtn.png"))
-                rt_.tap(play);
-            wait(1.1);
-        } else if (name == "Level_screen") {
-            wait(2.1);
-            if (Sprite* tile = rt_.findSprite("Level_1.png"))
-                rt_.tap(tile);
-            wait(1.1);
-            rt_.frame();
-        } else {
-            // Any other room: leave through its settings panel.
-            wait(0.6);
-            rt_.back();
-            rt_.frame();
-            if (Sprite* yes = rt_.findSprite("Popup_YES.png"))
-                rt_.tap(yes);
-            rt_.frame();
-        }
-    }
+    testing_support::enterRoom(rt_, "Level_1.png", "RoomCleaning");
 }
 
 }  // namespace living_test

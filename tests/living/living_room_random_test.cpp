@@ -12,6 +12,7 @@
 #include "rooms/living/room_cleaning.h"
 #include "tests/living/living_room_player.h"
 #include "tests/support/game_test.h"
+#include "tests/support/random_touch.h"
 
 using namespace engine;
 using testing_support::GameTest;
@@ -41,15 +42,9 @@ class LivingRoomRandomTest : public GameTest {
     std::vector<Sprite*> kept;
 };
 
-unsigned seedFromEnvironment() {
-    if (const char* s = std::getenv("GLINTVALE_RANDOM_SEED"))
-        return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
-    return 20261223u;
-}
-
 TEST_F(LivingRoomRandomTest, RandomTouchesNeverLeaveTheRoomInADeadEnd) {
-    const unsigned seed = seedFromEnvironment();
-    SCOPED_TRACE("seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)");
+    const unsigned seed = testing_support::randomSeed(20261223u);
+    SCOPED_TRACE(testing_support::seedNote(seed));
     launch();
     keepDecoded();
     living_test::Player player(rt());

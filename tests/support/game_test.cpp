@@ -101,4 +101,18 @@ void GameTest::goToRoomSelection() {
     advance(2.0);
 }
 
+bool touchOn() {
+    return engine::Director::getInstance()->getEventDispatcher()->isEnabled();
+}
+
+std::vector<engine::ParticleSystem*> effects(engine::Node* screen, const std::string& file) {
+    std::vector<engine::ParticleSystem*> out;
+    for (const auto& child : screen->getChildren()) {
+        auto* p = dynamic_cast<engine::ParticleSystem*>(child.get());
+        if (p && p->getFileName() == file)
+            out.push_back(p);
+    }
+    return out;
+}
+
 }  // namespace testing_support

@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/game_application.h"
 #include "engine/engine.h"
@@ -80,5 +81,9 @@ std::filesystem::path assetDir();
 std::string readTextFile(const std::filesystem::path& file);
 // A new empty folder under the system temp dir, removed by the fixture.
 std::filesystem::path makeTempDir();
+// Whether the event dispatcher passes touches on (a scene change holds them).
+bool touchOn();
+// The particle effects from `file` among `screen`'s children.
+std::vector<engine::ParticleSystem*> effects(engine::Node* screen, const std::string& file);
 
 }  // namespace testing_support

@@ -66,4 +66,8 @@ unsigned randomSeed(unsigned fallback) {
     return fallback;
 }
 
+std::string seedNote(unsigned seed) {
+    return "seed " + std::to_string(seed) + " (set GLINTVALE_RANDOM_SEED to replay)";
+}
+
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <span>
+#include <string>
 
 #include "engine/engine.h"
 #include "platform/headless/headless_runtime.h"
@@ -24,5 +25,8 @@ int randomTouchEvent(platform::HeadlessRuntime& rt, std::mt19937& rng,
 
 // The seed of a random run: GLINTVALE_RANDOM_SEED when set, else `fallback`.
 unsigned randomSeed(unsigned fallback);
+// What a failure of a run with `seed` says about it: the seed, and how to
+// replay it.
+std::string seedNote(unsigned seed);
 
 }  // namespace testing_support

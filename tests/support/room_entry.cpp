@@ -3,13 +3,18 @@
 namespace testing_support {
 
 void enterRoom(platform::HeadlessRuntime& rt, const std::string& tile, const std::string& screen) {
+    enterRoom(rt, tile, [&rt, &screen] { return rt.screenName() == screen; });
+}
+
+void enterRoom(platform::HeadlessRuntime& rt, const std::string& tile,
+               const std::function<bool()>& arrived) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::string name = rt.screenName();
-        if (name == screen) {
+        if (arrived()) {
             // Its listener joins on the first tick.
             rt.frame();
             return;
         }
+        const std::string name = rt.screenName();
         if (name == "Main_screen") {
             rt.advance(2.5);
             if (engine::Sprite* play = rt.findSprite("PlayBtn.png"))

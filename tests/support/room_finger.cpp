@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tests/support/room_entry.h"
 #include "toolkit/hint_helper.h"
 
 using engine::Vec2;
@@ -91,10 +92,10 @@ void RoomFinger::slide(Vec2 from, Vec2 to, int moves) {
         move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     }
 }
-int RoomFinger::rub(Vec2 at, const std::function<bool()>& done, int limit) {
+int RoomFinger::rub(Vec2 at, const std::function<bool()>& done, int limit, float reach) {
     int moves = 0;
     while (moves < limit && !done()) {
-        move({at.x + (moves % 2 == 0 ? -6.0f : 6.0f), at.y});
+        move({at.x + (moves % 2 == 0 ? -reach : reach), at.y});
         ++moves;
     }
     return moves;
@@ -111,28 +112,7 @@ void RoomFinger::followHint(const Hint& hint, const std::function<bool()>& done,
 }
 
 void RoomFinger::goToRoom(const char* tile, const std::function<bool()>& arrived) {
-    for (int attempt = 0; attempt < 8 && !arrived(); ++attempt) {
-        const std::string name = rt_.screenName();
-        if (name == "Main_screen") {
-            wait(2.5);
-            if (engine::Sprite* play = rt_.findSprite("PlayBtn.png"))
-                rt_.tap(play);
-            wait(1.1);
-        } else if (name == "Level_screen") {
-            wait(2.1);
-            if (engine::Sprite* t = rt_.findSprite(tile))
-                rt_.tap(t);
-            wait(1.1);
-        } else {
-            wait(0.7);
-            rt_.back();
-            rt_.frame();
-            if (engine::Sprite* yes = rt_.findSprite("Popup_YES.png"))
-                rt_.tap(yes);
-            rt_.frame();
-        }
-    }
-    rt_.frame();
+    enterRoom(rt_, tile, arrived);
 }
 
 }  // namespace testing_support

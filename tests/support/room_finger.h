@@ -40,9 +40,9 @@ class RoomFinger {
     void dragTo(engine::Vec2 from, engine::Vec2 to, int moves);
     // The moves of such a drag, with the finger already down at `from`.
     void slide(engine::Vec2 from, engine::Vec2 to, int moves);
-    // Rubs around `at`: moves alternating 6 units left and right of it, until
-    // `done()` holds or `limit` moves were made; returns the moves made.
-    int rub(engine::Vec2 at, const std::function<bool()>& done, int limit);
+    // Rubs around `at`: moves alternating `reach` units left and right of it,
+    // until `done()` holds or `limit` moves were made; returns the moves made.
+    int rub(engine::Vec2 at, const std::function<bool()>& done, int limit, float reach = 6);
     void wait(double seconds) { rt_.advance(seconds); }
     // From whatever screen runs to the room whose room-selection tile is
     // `tile` ("Level_3.png"), the way a child goes there: play on the main
