@@ -52,10 +52,6 @@ class BathroomTest : public GameTest {
         ASSERT_NE(player->hub(), nullptr);
     }
     bool touchLive() const { return Director::getInstance()->getEventDispatcher()->isEnabled(); }
-    std::size_t sparkles() const {
-        return runtime->audio().effectCount("particles_sparkle_small 2.mp3");
-    }
-    std::size_t taps() const { return runtime->audio().effectCount("Tap.mp3"); }
     Sprite* hand() const {
         auto* room = dynamic_cast<toolkit::RoomFrame*>(runtime->screen());
         return room->getHintHelper()->getHand(0);

@@ -62,8 +62,6 @@ class BedroomTest : public GameTest {
     }
     BedRoomCleaning* room() const { return player->room(); }
     Sprite* hand() const { return room()->getHintHelper()->getHand(0); }
-    std::size_t taps() { return rt().audio().effectCount("Tap.mp3"); }
-    std::size_t sparkles() { return rt().audio().effectCount("particles_sparkle_small 2.mp3"); }
 
     // The object a step's drag starts on: the first lying cloth or litter
     // piece, or the step's tool.

@@ -135,8 +135,6 @@ class KitchenTest : public GameTest {
     }
     KitchenView* room() const { return player->room(); }
     Sprite* hand() const { return room()->getHintHelper()->getHand(0); }
-    std::size_t taps() { return rt().audio().effectCount("Tap.mp3"); }
-    std::size_t sparkles() { return rt().audio().effectCount("particles_sparkle_small 2.mp3"); }
 
     // The object a step works with: the fridge door, the item or plate to
     // carry, the first waste food still lying, the towel or the mop.

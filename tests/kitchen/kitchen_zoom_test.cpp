@@ -38,7 +38,6 @@ class KitchenZoomTest : public GameTest {
     KitchenZoomView* zoom() const { return player->zoom(); }
     Sprite* tap2() const { return zoom()->getTap(2); }
     Sprite* brush() const { return zoom()->getBrush(); }
-    std::size_t taps() { return rt().audio().effectCount("Tap.mp3"); }
     void turnTapOn() {
         player->tap(reachableCentre(tap2()));
         ASSERT_EQ(tap2()->getOpacity(), 254);

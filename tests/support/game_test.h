@@ -48,6 +48,12 @@ class GameTest : public ::testing::Test {
     void advance(double seconds) { runtime->advance(seconds); }
     void frames(std::uint64_t n) { runtime->runFrames(n); }
     std::string screenName() const { return runtime->screenName(); }
+    // How often the tap and the sparkle sounds have played: every screen
+    // test counts them to see that a touch was or was not taken.
+    std::size_t taps() const { return runtime->audio().effectCount("Tap.mp3"); }
+    std::size_t sparkles() const {
+        return runtime->audio().effectCount("particles_sparkle_small 2.mp3");
+    }
     // The running screen as its class; throws (the test fails) if another
     // screen runs, so no test goes on with a null screen.
     template <class Screen>
