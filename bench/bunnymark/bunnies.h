@@ -106,6 +106,16 @@ struct Bunnies {
         }
         rot[i] += spin[i];
     }
+    // Dropped from near the ceiling, the bunnies lose height bounce by
+    // bounce for hundreds of steps, and what the rasteriser has to do drifts
+    // with them (at 100,000, from 98 to 65 ms a frame). Measured frames
+    // start from the settled population, so their spread is the frames',
+    // not the fall's.
+    void settle(int steps = kSettleSteps) {
+        for (int s = 0; s < steps; ++s)
+            for (std::size_t i = 0; i < x.size(); ++i) step(i);
+    }
+    static constexpr int kSettleSteps = 1200;
 };
 
 struct Sample {

@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
     engine::RefPtr<engine::Texture> bunny(
         engine::Texture::createFromPixels(kBunnyW, kBunnyH, bunnyPixels(), "bunny"));
     Bunnies bunnies(o.count);
+    bunnies.settle();
     std::vector<Sample> samples;
     samples.reserve(static_cast<std::size_t>((o.seconds + o.warmup) * 2000) + 16);
     std::uint64_t allocationsAtStart = 0;

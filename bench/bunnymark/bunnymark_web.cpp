@@ -155,6 +155,7 @@ int main() {
     b.bunny = engine::RefPtr<engine::Texture>(
         engine::Texture::createFromPixels(kBunnyW, kBunnyH, bunnyPixels(), "bunny"));
     b.bunnies = std::make_unique<Bunnies>(b.count);
+    b.bunnies->settle();
     if (b.raw) {
         b.rawDrawer = std::make_unique<platform::gles2::RawQuadDrawer>(*b.bunny);
         b.quads.resize(b.count);
