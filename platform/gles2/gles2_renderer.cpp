@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "engine/assets/texture.h"
 #include "engine/base/log.h"
@@ -14,6 +15,49 @@ namespace platform::gles2 {
 namespace {
 
 constexpr int kPadding = 2;
+// Transparent pixels kept around what an image shows: with them the cut
+// quad's edge lies where the whole image is transparent, so linear
+// filtering at any scale reads the same texels as from the whole image.
+constexpr int kCropMargin = 2;
+
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The smallest rectangle holding every pixel that is not fully transparent,
+// widened by kCropMargin; at least one pixel.
+PixelRect opaqueBounds(const std::uint8_t* px, int w, int h) {
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x) {
+            if (row[x * 4 + 3] != 0) {
+                first = x;
+                break;
+            }
+        }
+        if (first < 0)
+            continue;
+        for (int x = w - 1; x >= first; --x) {
+            if (row[x * 4 + 3] != 0) {
+                last = x;
+                break;
+            }
+        }
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < 0)
+        return {0, 0, 1, 1};
+    x0 = std::max(0, x0 - kCropMargin);
+    y0 = std::max(0, y0 - kCropMargin);
+    x1 = std::min(w - 1, x1 + kCropMargin);
+    y1 = std::min(h - 1, y1 + kCropMargin);
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
 constexpr std::size_t kMaxQuads16 = 16384;  // 65536 vertices: the 16-bit index limit
 
 }  // namespace
@@ -22,6 +66,11 @@ struct Gles2Renderer::Entry {
     engine::Texture* texture = nullptr;
     AtlasSlot slot;
     UvRect uv;
+    // What of the image the page holds, in its pixels: all of it, or for
+    // an image from a file what is not transparent round its edges.
+    int cropX = 0, cropY = 0, cropW = 0, cropH = 0;
+    bool cropped = false;
+    UvCrop crop;
     std::uint32_t revision = 0;
     std::size_t index = 0;        // position in entries_
     std::uint64_t usedFrame = 0;  // last frame that drew it
@@ -118,27 +167,41 @@ void Gles2Renderer::ensurePageTexture(int page) {
 }
 
 void Gles2Renderer::place(Entry& e) {
-    const int w = e.texture->getPixelsWide(), h = e.texture->getPixelsHigh();
-    e.slot = layout_.insert(w, h);
+    e.slot = layout_.insert(e.cropW, e.cropH);
     // Once an image found no room this frame, the frame ends with a fresh
     // layout: no page is made (nor anything uploaded) for the old one.
     if (!layout_.overflowed())
         ensurePageTexture(e.slot.page);
 }
 
-void Gles2Renderer::upload(const Entry& e, const std::uint8_t* src) {
-    const engine::Texture& t = *e.texture;
-    const int w = t.getPixelsWide(), h = t.getPixelsHigh();
+void Gles2Renderer::upload(const Entry& e, const std::uint8_t* pixels) {
+    const std::size_t stride = static_cast<std::size_t>(e.texture->getPixelsWide()) * 4;
+    const int w = e.cropW, h = e.cropH;
     const int x = e.slot.x, y = e.slot.y;
-    const auto row = [src, w](int r) {
-        return src + static_cast<std::size_t>(r) * static_cast<std::size_t>(w) * 4;
-    };
+    const std::uint8_t* src =
+        pixels + static_cast<std::size_t>(e.cropY) * stride + static_cast<std::size_t>(e.cropX) * 4;
+    const auto row = [src, stride](int r) { return src + static_cast<std::size_t>(r) * stride; };
     glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(e.slot.page)]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    // The image straight from its pixels; then its edge pixels repeated into
-    // the border around it, from small strips (no padded copy of the whole
-    // image is made).
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, src);
+    // The image straight from its pixels (GLES2 cannot skip along a row, so
+    // a crop narrower than the image goes up in bands of whole rows); then
+    // its edge pixels repeated into the border around it, from small strips
+    // (no padded copy of the whole image is made).
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    if (rowBytes == stride) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, src);
+    } else {
+        constexpr int kBand = 64;
+        scratch_.resize(rowBytes * kBand);
+        for (int r0 = 0; r0 < h; r0 += kBand) {
+            const int rows = std::min(kBand, h - r0);
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(scratch_.data() + static_cast<std::size_t>(r) * rowBytes, row(r0 + r),
+                            rowBytes);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + r0, w, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                            scratch_.data());
+        }
+    }
     const int pw = w + 2 * kPadding;
     scratch_.resize(static_cast<std::size_t>(std::max(pw * kPadding, h * kPadding)) * 4);
     for (const int r : {0, h - 1}) {
@@ -181,26 +244,57 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
         }
         return nullptr;
     }
+    const auto setUv = [&] {
+        const auto pw = static_cast<float>(layout_.pageWidth(e->slot.page));
+        const auto ph = static_cast<float>(layout_.pageHeight(e->slot.page));
+        e->uv = {static_cast<float>(e->slot.x - e->cropX) / pw,
+                 static_cast<float>(e->slot.y - e->cropY) / ph, static_cast<float>(w) / pw,
+                 static_cast<float>(h) / ph};
+    };
     if (!e) {
         entries_.push_back(std::make_unique<Entry>());
         e = entries_.back().get();
         e->index = entries_.size() - 1;
         e->texture = &t;
         t.rendererData = e;
+        e->revision = t.getRevision();
+        if (t.isReloadable() && !knownCrop(*e)) {
+            // First sight of this file: the decode that finds what of it
+            // shows is the one that uploads it.
+            const bool decoded = t.withPixels([&](const std::uint8_t* px) {
+                const PixelRect r = opaqueBounds(px, w, h);
+                setCrop(*e, r.x, r.y, r.w, r.h);
+                crops_[cropKey(t)] = {r.x, r.y, r.w, r.h};
+                place(*e);
+                setUv();
+                e->uploadPending = layout_.overflowed();
+                if (!e->uploadPending)
+                    upload(*e, px);
+            });
+            if (!decoded) {
+                setCrop(*e, 0, 0, w, h);
+                place(*e);
+                setUv();
+                return nullptr;  // reported; its place stays empty
+            }
+            t.releasePixels();
+            return e;
+        }
+        if (!t.isReloadable())
+            setCrop(*e, 0, 0, w, h);
         place(*e);
-    } else if (w > e->slot.w || h > e->slot.h) {
+    } else if (!t.isReloadable() && (w > e->slot.w || h > e->slot.h)) {
         // A label grew past its slot: give it a new one.
         freeSlot(*e);
+        setCrop(*e, 0, 0, w, h);
         place(*e);
-    } else {
+    } else if (!t.isReloadable()) {
+        setCrop(*e, 0, 0, w, h);
         e->slot.w = w;
         e->slot.h = h;
     }
     e->revision = t.getRevision();
-    const auto pw = static_cast<float>(layout_.pageWidth(e->slot.page));
-    const auto ph = static_cast<float>(layout_.pageHeight(e->slot.page));
-    e->uv = {static_cast<float>(e->slot.x) / pw, static_cast<float>(e->slot.y) / ph,
-             static_cast<float>(w) / pw, static_cast<float>(h) / ph};
+    setUv();
     e->uploadPending = layout_.overflowed();
     if (e->uploadPending)
         return e;
@@ -208,6 +302,33 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
         return nullptr;  // reported; its place stays empty
     t.releasePixels();
     return e;
+}
+
+std::string Gles2Renderer::cropKey(const engine::Texture& t) {
+    return t.getName() + "@" + std::to_string(t.getPixelsWide()) + "x" +
+           std::to_string(t.getPixelsHigh());
+}
+
+bool Gles2Renderer::knownCrop(Entry& e) {
+    const auto it = crops_.find(cropKey(*e.texture));
+    if (it == crops_.end())
+        return false;
+    const CropRect& r = it->second;
+    setCrop(e, r.x, r.y, r.w, r.h);
+    return true;
+}
+
+void Gles2Renderer::setCrop(Entry& e, int x, int y, int w, int h) {
+    const auto fw = static_cast<float>(e.texture->getPixelsWide());
+    const auto fh = static_cast<float>(e.texture->getPixelsHigh());
+    e.cropX = x;
+    e.cropY = y;
+    e.cropW = w;
+    e.cropH = h;
+    e.cropped = x != 0 || y != 0 || w != e.texture->getPixelsWide() ||
+                h != e.texture->getPixelsHigh();
+    e.crop = {static_cast<float>(x) / fw, static_cast<float>(y) / fh,
+              static_cast<float>(x + w) / fw, static_cast<float>(y + h) / fh};
 }
 
 void Gles2Renderer::repackForThisFrame() {
@@ -224,7 +345,7 @@ void Gles2Renderer::repackForThisFrame() {
     std::vector<std::pair<int, int>> sizes;
     sizes.reserve(order.size());
     for (const Entry* e : order)
-        sizes.emplace_back(e->texture->getPixelsWide(), e->texture->getPixelsHigh());
+        sizes.emplace_back(e->cropW, e->cropH);
     AtlasLayout fresh(pageSize_, kPadding);
     const std::vector<AtlasSlot> slots = fresh.insertAll(sizes);
     fresh.trimPages();
@@ -325,7 +446,7 @@ void Gles2Renderer::endFrame() {
     const auto finishStart = std::chrono::steady_clock::now();
     batch_.finish([](const void* source) {
         const auto* e = static_cast<const Entry*>(source);
-        return Placement{e->slot.page, e->uv};
+        return Placement{e->slot.page, e->uv, e->cropped, e->crop};
     });
     // Mapping into the pages is the last of the batch filling.
     current_.gatherNs += std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/renderer.h"
@@ -78,6 +79,9 @@ class Gles2Renderer final : public engine::Renderer {
     static std::size_t pageBytes(const AtlasLayout& layout);
     std::unique_ptr<Entry> forget(Entry* entry);
     void freeSlot(const Entry& entry);
+    static std::string cropKey(const engine::Texture& texture);
+    bool knownCrop(Entry& entry);
+    static void setCrop(Entry& entry, int x, int y, int w, int h);
 
     int pageSize_;
     AtlasLayout layout_;
@@ -105,6 +109,13 @@ class Gles2Renderer final : public engine::Renderer {
     engine::Size design_{768, 1024};
     RendererStats current_, last_;
     std::vector<std::uint8_t> scratch_;
+    // What of each image file shows (its edges fully transparent cut off),
+    // found at its first decode and kept for later layouts, which place an
+    // image before decoding it. A few integers per file ever drawn.
+    struct CropRect {
+        int x, y, w, h;
+    };
+    std::unordered_map<std::string, CropRect> crops_;
     std::chrono::steady_clock::time_point frameStart_;
 };
 

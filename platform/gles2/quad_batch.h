@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/render/renderer.h"
@@ -27,10 +28,72 @@ struct UvRect {
     float u0 = 0, v0 = 0, du = 1, dv = 1;
 };
 
+// The part of an image kept in its page, in the image's own 0..1
+// coordinates (the rest was fully transparent and is not stored).
+struct UvCrop {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
 struct Placement {
     int page = -1;
     UvRect uv;
+    bool cropped = false;
+    UvCrop crop;
 };
+
+// Cuts a quad down to the part of it that shows `crop`, so it never samples
+// beyond the stored part of its image; the cut quad covers exactly the same
+// screen points with the same texture coordinates as the whole one did
+// there. A quad wholly outside the crop collapses to a point. Quads are the
+// sprites' and particles' kind: corners bottom-left, bottom-right, top-left,
+// top-right of a parallelogram, with u running along one side and v along
+// the other; any other is left as it is (nothing draws such quads).
+inline void clipQuadToCrop(engine::QuadVertex* v, const UvCrop& crop) {
+    const engine::QuadVertex a = v[0], b = v[1], d = v[2];
+    const float uS = b.u - a.u, vS = b.v - a.v, uT = d.u - a.u, vT = d.v - a.v;
+    float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
+    // Narrows [r0, r1] to the parameters where start + p * delta lies in
+    // [lo, hi].
+    const auto narrow = [](float start, float delta, float lo, float hi, float& r0, float& r1) {
+        if (delta == 0) {
+            if (start < lo || start > hi)
+                r1 = r0;  // nothing of it inside
+            return;
+        }
+        float p0 = (lo - start) / delta, p1 = (hi - start) / delta;
+        if (p0 > p1)
+            std::swap(p0, p1);
+        r0 = std::max(r0, p0);
+        r1 = std::min(r1, p1);
+    };
+    if (vS == 0 && uT == 0) {
+        narrow(a.u, uS, crop.u0, crop.u1, s0, s1);
+        narrow(a.v, vT, crop.v0, crop.v1, t0, t1);
+    } else if (uS == 0 && vT == 0) {
+        narrow(a.v, vS, crop.v0, crop.v1, s0, s1);
+        narrow(a.u, uT, crop.u0, crop.u1, t0, t1);
+    } else {
+        return;
+    }
+    if (s0 <= 0 && s1 >= 1 && t0 <= 0 && t1 >= 1)
+        return;  // all of it inside
+    if (s0 >= s1 || t0 >= t1) {
+        s1 = s0 = std::clamp(s0, 0.0f, 1.0f);
+        t1 = t0 = std::clamp(t0, 0.0f, 1.0f);
+    }
+    const auto at = [&](float s, float t, std::uint32_t rgba) {
+        return engine::QuadVertex{a.x + s * (b.x - a.x) + t * (d.x - a.x),
+                                  a.y + s * (b.y - a.y) + t * (d.y - a.y), a.u + s * uS + t * uT,
+                                  a.v + s * vS + t * vT, rgba};
+    };
+    v[0] = at(s0, t0, v[0].rgba);
+    v[1] = at(s1, t0, v[1].rgba);
+    v[2] = at(s0, t1, v[2].rgba);
+    v[3] = at(s1, t1, v[3].rgba);
+}
+inline void clipQuadToCrop(engine::Quad& q, const UvCrop& crop) {
+    clipQuadToCrop(q.v, crop);
+}
 
 struct DrawCommand {
     int page = -1;
@@ -74,6 +137,9 @@ class QuadBatch {
         for (const Run& run : runs_) {
             const Placement p = place(run.source);
             engine::QuadVertex* v = data_.get() + run.firstQuad * 4;
+            if (p.cropped) {
+                for (std::size_t i = 0; i < run.quadCount; ++i) clipQuadToCrop(v + i * 4, p.crop);
+            }
             for (std::size_t i = 0, n = run.quadCount * 4; i < n; ++i) {
                 v[i].u = p.uv.u0 + v[i].u * p.uv.du;
                 v[i].v = p.uv.v0 + v[i].v * p.uv.dv;

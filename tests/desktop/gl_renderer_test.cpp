@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/file_utils.h"
@@ -303,7 +304,9 @@ TEST_F(GlRenderer, AnImageFromAFileKeepsNoPixelsOnceUploadedAndIsReadAgainForARe
     EXPECT_EQ(cache->decodedCount(), decodedBefore + 3);
     for (Texture* t : images) EXPECT_TRUE(t->getPixels().empty()) << "held once, in the page";
     // The next frame's images overflow the page: the one that found no room
-    // waits, and the fresh layout decodes all five again from their files,
+    // is decoded to find what of it shows and waits, the one before it is
+    // decoded for its upload, and the fresh layout decodes all five again
+    // from their files,
     // this frame's four on the first page and the other on a second one,
     // each page cut in quarters to the rows and columns it uses (images
     // of 24 x 24 with their borders).
@@ -311,7 +314,7 @@ TEST_F(GlRenderer, AnImageFromAFileKeepsNoPixelsOnceUploadedAndIsReadAgainForARe
     EXPECT_EQ(renderer->lastFrame().repacks, 1);
     EXPECT_EQ(renderer->lastFrame().pages, 2);
     EXPECT_EQ(renderer->lastFrame().textureBytes, (48u * 48 + 32 * 32) * 4);
-    EXPECT_EQ(cache->decodedCount(), decodedBefore + 3 + 1 + 5);
+    EXPECT_EQ(cache->decodedCount(), decodedBefore + 3 + 1 + 1 + 5);
     for (Texture* t : images) EXPECT_TRUE(t->getPixels().empty());
     const auto px = target->readPixels();
     for (std::size_t i = 1; i < 5; ++i) {
@@ -322,6 +325,55 @@ TEST_F(GlRenderer, AnImageFromAFileKeepsNoPixelsOnceUploadedAndIsReadAgainForARe
     renderer.reset();
     cache->removeAllTextures();
     cache->setKeepPixels(false);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(GlRenderer, AnImageFromAFileTakesOnlyWhatShowsAndNeverShowsItsNeighbours) {
+    // A 40 x 40 picture, transparent but for a red 8 x 8 square in its
+    // middle, beside a green one on the same page; a picture fully opaque
+    // is kept whole.
+    const std::filesystem::path dir = testing_support::makeTempDir();
+    std::vector<std::uint8_t> ring(40 * 40 * 4, 0);
+    for (int y = 16; y < 24; ++y) {
+        for (int x = 16; x < 24; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * 40 + x) * 4;
+            ring[i] = 255;
+            ring[i + 3] = 255;
+        }
+    }
+    std::string error;
+    ASSERT_TRUE(platform::sdl::writePng(dir / "square.png", 40, 40, ring, error)) << error;
+    ASSERT_TRUE(platform::sdl::writePng(dir / "green.png", 20, 20,
+                                        opaquePixels(20, 20, {0, 255, 0}), error))
+        << error;
+    engine::FileUtils::getInstance().setAssetRoot(dir);
+    makeRenderer(64);
+    engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    Texture* green = cache->addImage("green.png");
+    Texture* square = cache->addImage("square.png");
+    ASSERT_TRUE(green && square);
+    for (int frame = 0; frame < 2; ++frame) {  // the second frame from the kept layout
+        begin();
+        draw(*green, rect(0, 0, 4, 4));
+        // Stretched over the whole target: every texel of its slot and its
+        // surroundings would show if the quad were not cut.
+        draw(*square, rect(0, 0, 64, 64));
+        renderer->endFrame();
+        const auto px = target->readPixels();
+        expectNear(at(px, 32, 32), {255, 0, 0}, "the square, in the middle");
+        for (const auto& [x, y] : {std::pair{32, 6}, {6, 32}, {58, 32}, {32, 58}, {58, 6}}) {
+            expectNear(at(px, x, y), {0, 0, 0}, "transparent, never the neighbour");
+        }
+        expectNear(at(px, 1, 62), {0, 255, 0}, "the green one");
+    }
+    // Both share the one page: the square takes 12 x 12 (8 and a margin of
+    // 2) and its border. The whole 40 x 40 with its border would not have
+    // fitted beside green's 24 x 24 and would have needed a second page.
+    EXPECT_EQ(renderer->lastFrame().pages, 1);
+    EXPECT_EQ(renderer->lastFrame().repacks, 0);
+    engine::Director::getInstance()->setRenderer(nullptr);
+    renderer.reset();
+    cache->removeAllTextures();
     std::filesystem::remove_all(dir);
 }
 

@@ -264,7 +264,7 @@ const void* image(int k) {
 }
 platform::gles2::Placement placeOnPages(const void* source) {
     const auto k = static_cast<int>(reinterpret_cast<std::uintptr_t>(source)) - 1;
-    return {k / 10, {}};
+    return {k / 10, {}, false, {}};
 }
 
 TEST(QuadBatch, RunsOfOnePageAndBlendShareADraw) {
@@ -320,8 +320,8 @@ TEST(QuadBatch, TextureCoordinatesAreMappedIntoThePageWhenTheFrameEnds) {
     // counts is where the image is at the end.
     where.u0 = 0.5f;
     batch.finish([&](const void* source) {
-        return source == image(3) ? platform::gles2::Placement{3, where}
-                                  : platform::gles2::Placement{3, UvRect{}};
+        return source == image(3) ? platform::gles2::Placement{3, where, false, {}}
+                                  : platform::gles2::Placement{3, UvRect{}, false, {}};
     });
     const auto v = batch.vertices();
     ASSERT_EQ(v.size(), 8u);
@@ -339,6 +339,89 @@ TEST(QuadBatch, TextureCoordinatesAreMappedIntoThePageWhenTheFrameEnds) {
     EXPECT_EQ(batch.quadCount(), 0u);
     batch.finish(placeOnPages);
     EXPECT_TRUE(batch.commands().empty());
+}
+
+
+// --- cropped images --------------------------------------------------------------
+
+// A quad over [x0, x1] × [y0, y1] showing the image's [u0, u1] × [v0, v1]
+// (v = 0 at the image's top row, shown at the top, y1).
+engine::Quad quadOver(float x0, float y0, float x1, float y1, float u0 = 0, float u1 = 1,
+                      float v0 = 0, float v1 = 1) {
+    engine::Quad q;
+    q.v[0] = {x0, y0, u0, v1, 0xffffffffu};
+    q.v[1] = {x1, y0, u1, v1, 0xffffffffu};
+    q.v[2] = {x0, y1, u0, v0, 0xffffffffu};
+    q.v[3] = {x1, y1, u1, v0, 0xffffffffu};
+    return q;
+}
+
+TEST(ClipQuadToCrop, CutsToWhatTheImageKeepsWithTheSameMapping) {
+    // The image keeps u 0.25..0.75 and v 0.25..0.5 (its upper middle).
+    const platform::gles2::UvCrop crop{0.25f, 0.25f, 0.75f, 0.5f};
+    struct Case {
+        const char* what;
+        engine::Quad quad;
+        engine::Quad want;
+    };
+    const Case cases[] = {
+        {"a whole sprite", quadOver(0, 0, 100, 100),
+         quadOver(25, 50, 75, 75, 0.25f, 0.75f, 0.25f, 0.5f)},
+        {"flipped left to right", quadOver(0, 0, 100, 100, 1, 0),
+         quadOver(25, 50, 75, 75, 0.75f, 0.25f, 0.25f, 0.5f)},
+        {"inside the crop: untouched", quadOver(10, 10, 20, 20, 0.3f, 0.4f, 0.3f, 0.4f),
+         quadOver(10, 10, 20, 20, 0.3f, 0.4f, 0.3f, 0.4f)},
+        {"beside the crop: nothing left", quadOver(0, 0, 10, 10, 0.8f, 1, 0.3f, 0.4f),
+         quadOver(0, 0, 0, 0, 0.8f, 0.8f, 0.4f, 0.4f)},
+    };
+    for (const Case& c : cases) {
+        engine::Quad q = c.quad;
+        platform::gles2::clipQuadToCrop(q, crop);
+        for (int i = 0; i < 4; ++i) {
+            const auto& got = q.v[i];
+            const auto& want = c.want.v[i];
+            EXPECT_NEAR(got.x, want.x, 1e-4) << c.what << " corner " << i;
+            EXPECT_NEAR(got.y, want.y, 1e-4) << c.what << " corner " << i;
+            EXPECT_NEAR(got.u, want.u, 1e-6) << c.what << " corner " << i;
+            EXPECT_NEAR(got.v, want.v, 1e-6) << c.what << " corner " << i;
+        }
+    }
+}
+
+TEST(ClipQuadToCrop, ARotatedSpriteIsCutAlongItsOwnSides) {
+    // A 100 x 100 sprite turned a quarter: its u runs up the screen, its v
+    // runs right. What it keeps is u 0..0.5, v 0..1.
+    engine::Quad q;
+    q.v[0] = {100, 0, 0, 1, 0xffffffffu};
+    q.v[1] = {100, 100, 1, 1, 0xffffffffu};
+    q.v[2] = {0, 0, 0, 0, 0xffffffffu};
+    q.v[3] = {0, 100, 1, 0, 0xffffffffu};
+    platform::gles2::clipQuadToCrop(q, {0, 0, 0.5f, 1});
+    EXPECT_NEAR(q.v[1].y, 50, 1e-4);
+    EXPECT_NEAR(q.v[3].y, 50, 1e-4);
+    EXPECT_NEAR(q.v[1].u, 0.5f, 1e-6);
+    EXPECT_NEAR(q.v[0].y, 0, 1e-4);
+    EXPECT_NEAR(q.v[2].x, 0, 1e-4);
+}
+
+TEST(QuadBatch, QuadsOfACroppedImageAreCutBeforeTheyAreMapped) {
+    platform::gles2::QuadBatch batch(16);
+    const engine::Quad q[2] = {quadOver(0, 0, 100, 100), quadOver(0, 0, 100, 100)};
+    batch.add(image(0), engine::BlendMode::Premultiplied, &q[0], 1);
+    batch.add(image(1), engine::BlendMode::Premultiplied, &q[1], 1);
+    batch.finish([](const void* source) {
+        platform::gles2::Placement p{0, {0.5f, 0.5f, 0.25f, 0.25f}, false, {}};
+        if (source == image(0)) {
+            p.cropped = true;
+            p.crop = {0.5f, 0, 1, 1};
+        }
+        return p;
+    });
+    const auto v = batch.vertices();
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_FLOAT_EQ(v[0].x, 50.0f);  // cut to its right half
+    EXPECT_FLOAT_EQ(v[0].u, 0.5f + 0.5f * 0.25f);
+    EXPECT_FLOAT_EQ(v[4].x, 0.0f);  // the other image is whole
 }
 
 }  // namespace
