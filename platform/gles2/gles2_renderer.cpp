@@ -29,7 +29,8 @@ struct PixelRect {
 PixelRect opaqueBounds(const std::uint8_t* px, int w, int h) {
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
+        const std::uint8_t* row =
+            px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
         int first = -1, last = -1;
         for (int x = 0; x < w; ++x) {
             if (row[x * 4 + 3] != 0) {
@@ -325,8 +326,8 @@ void Gles2Renderer::setCrop(Entry& e, int x, int y, int w, int h) {
     e.cropY = y;
     e.cropW = w;
     e.cropH = h;
-    e.cropped = x != 0 || y != 0 || w != e.texture->getPixelsWide() ||
-                h != e.texture->getPixelsHigh();
+    e.cropped =
+        x != 0 || y != 0 || w != e.texture->getPixelsWide() || h != e.texture->getPixelsHigh();
     e.crop = {static_cast<float>(x) / fw, static_cast<float>(y) / fh,
               static_cast<float>(x + w) / fw, static_cast<float>(y + h) / fh};
 }
@@ -344,8 +345,7 @@ void Gles2Renderer::repackForThisFrame() {
     }
     std::vector<std::pair<int, int>> sizes;
     sizes.reserve(order.size());
-    for (const Entry* e : order)
-        sizes.emplace_back(e->cropW, e->cropH);
+    for (const Entry* e : order) sizes.emplace_back(e->cropW, e->cropH);
     AtlasLayout fresh(pageSize_, kPadding);
     const std::vector<AtlasSlot> slots = fresh.insertAll(sizes);
     fresh.trimPages();

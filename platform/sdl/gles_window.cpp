@@ -1,8 +1,7 @@
 #include "platform/sdl/gles_window.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <GLES2/gl2.h>
+#include "platform/sdl/frame_fence.h"
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -13,12 +12,7 @@ namespace platform::sdl {
 struct GlesWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    EGLDisplay display = EGL_NO_DISPLAY;
-    PFNEGLCREATESYNCKHRPROC createSync = nullptr;
-    PFNEGLCLIENTWAITSYNCKHRPROC clientWait = nullptr;
-    PFNEGLDESTROYSYNCKHRPROC destroySync = nullptr;
-    EGLSyncKHR previous = EGL_NO_SYNC_KHR;
-    bool fences = false;
+    FrameFence fence;
 };
 
 GlesWindow::GlesWindow(const std::string& title, int width, int height, bool offscreen)
@@ -44,26 +38,12 @@ GlesWindow::GlesWindow(const std::string& title, int width, int height, bool off
         return;
     }
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
-    // Only a context made through EGL has an EGL display to fence on.
-    impl_->display = eglGetCurrentDisplay();
-    if (impl_->display != EGL_NO_DISPLAY) {
-        const char* ext = eglQueryString(impl_->display, EGL_EXTENSIONS);
-        if (ext && std::strstr(ext, "EGL_KHR_fence_sync")) {
-            impl_->createSync =
-                reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
-            impl_->clientWait = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(
-                eglGetProcAddress("eglClientWaitSyncKHR"));
-            impl_->destroySync =
-                reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
-            impl_->fences = impl_->createSync && impl_->clientWait && impl_->destroySync;
-        }
-    }
+    impl_->fence.useCurrentContext();
     ok_ = true;
 }
 
 GlesWindow::~GlesWindow() {
-    if (impl_->previous != EGL_NO_SYNC_KHR)
-        impl_->destroySync(impl_->display, impl_->previous);
+    impl_->fence.reset();
     if (impl_->context)
         SDL_GL_DeleteContext(impl_->context);
     if (impl_->window)
@@ -80,22 +60,11 @@ void GlesWindow::swap() {
 }
 
 void GlesWindow::waitForPreviousFrame() {
-    if (!impl_->fences) {
-        glFinish();
-        return;
-    }
-    EGLSyncKHR now = impl_->createSync(impl_->display, EGL_SYNC_FENCE_KHR, nullptr);
-    glFlush();
-    if (impl_->previous != EGL_NO_SYNC_KHR) {
-        impl_->clientWait(impl_->display, impl_->previous, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR,
-                          EGL_FOREVER_KHR);
-        impl_->destroySync(impl_->display, impl_->previous);
-    }
-    impl_->previous = now;
+    impl_->fence.afterFrame();
 }
 
 const char* GlesWindow::syncMethod() const {
-    return impl_->fences ? "egl-fence" : "glFinish";
+    return impl_->fence.method();
 }
 
 const char* GlesWindow::videoDriver() const {

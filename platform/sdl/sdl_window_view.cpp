@@ -16,8 +16,16 @@ void SdlWindowView::setTitle(const std::string& title) {
 }
 
 void SdlWindowView::swapBuffers() {
-    if (window_ && presenting_)
+    if (!window_)
+        return;
+    if (presenting_)
         SDL_GL_SwapWindow(window_);
+    fence_.afterFrame();
+}
+
+void SdlWindowView::detach() {
+    fence_.reset();
+    window_ = nullptr;
 }
 
 }  // namespace platform::sdl

@@ -1,5 +1,6 @@
 // The engine's view of the SDL window: its drawable size is the frame
-// size, swapBuffers presents the frame.
+// size, swapBuffers presents the frame and keeps at most one frame in
+// flight.
 #pragma once
 
 #include <SDL.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "engine/director/gl_view.h"
+#include "platform/sdl/frame_fence.h"
 
 namespace platform::sdl {
 
@@ -18,12 +20,14 @@ class SdlWindowView final : public engine::GLView {
     void setPresenting(bool on) { presenting_ = on; }
     void swapBuffers() override;
     // The window is about to close; the view may outlive it.
-    void detach() { window_ = nullptr; }
+    void detach();
 
   private:
     explicit SdlWindowView(SDL_Window* window) : window_(window) {}
     SDL_Window* window_;
     bool presenting_ = true;
+    // One frame in flight at most: queued frames cost memory, not speed.
+    FrameFence fence_;
 };
 
 }  // namespace platform::sdl

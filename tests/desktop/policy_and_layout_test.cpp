@@ -341,7 +341,6 @@ TEST(QuadBatch, TextureCoordinatesAreMappedIntoThePageWhenTheFrameEnds) {
     EXPECT_TRUE(batch.commands().empty());
 }
 
-
 // --- cropped images --------------------------------------------------------------
 
 // A quad over [x0, x1] × [y0, y1] showing the image's [u0, u1] × [v0, v1]
