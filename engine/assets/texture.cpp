@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/assets/file_utils.h"
+#include "engine/assets/png_in_place.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/render/renderer.h"
@@ -63,8 +64,8 @@ struct StbFree {
 };
 using StbPixels = std::unique_ptr<unsigned char, StbFree>;
 
-// Decodes into stb_image's own buffer and premultiplies there, so the
-// pixels exist once.
+// Decodes into one buffer (see png_in_place.h) and premultiplies there,
+// so the pixels exist once.
 StbPixels decodePremultiplied(const std::vector<std::uint8_t>& bytes, int& width, int& height,
                               std::string& error) {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
@@ -73,9 +74,18 @@ StbPixels decodePremultiplied(const std::vector<std::uint8_t>& bytes, int& width
     }
     if (!pngChunksSound(bytes, error))
         return {};
-    int channels = 0;
-    StbPixels data(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
+    StbPixels data;
+    const InPlaceDecode own =
+        decodePngInPlace(bytes.data(), bytes.size(), kMaxImageSide, width, height, error);
+    if (own.handled) {
+        data.reset(own.pixels);
+        if (!data)
+            return data;
+    } else {
+        int channels = 0;
+        data.reset(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
                                          &height, &channels, 4));
+    }
     if (!data) {
         const char* reason = stbi_failure_reason();
         error = reason ? reason : "unknown image format";

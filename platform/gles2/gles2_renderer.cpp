@@ -284,6 +284,11 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
         if (!t.isReloadable())
             setCrop(*e, 0, 0, w, h);
         place(*e);
+    } else if (e->slot.page < 0) {
+        // Left out of the last fresh layout while hidden: shown again.
+        if (!t.isReloadable())
+            setCrop(*e, 0, 0, w, h);
+        place(*e);
     } else if (!t.isReloadable() && (w > e->slot.w || h > e->slot.h)) {
         // A label grew past its slot: give it a new one.
         freeSlot(*e);
@@ -337,11 +342,14 @@ void Gles2Renderer::repackForThisFrame() {
         return;  // their quads need their slots as they are
     // This frame's images first, in the order they were drawn, so they share
     // the first pages; the others alive (hidden for now) fill what is left.
-    // The pages are then cut to the rows they use.
+    // The pages are then cut to the rows they use. A hidden image that
+    // would need a page of its own is left out until it is drawn again: it
+    // then gets that page without disturbing the others.
     std::vector<Entry*> order(used_.begin(), used_.end());
+    std::vector<Entry*> waiting;
     for (const auto& e : entries_) {
         if (e->usedFrame != frameNumber_)
-            order.push_back(e.get());
+            (needsOwnPage(e->cropW, e->cropH) ? waiting : order).push_back(e.get());
     }
     std::vector<std::pair<int, int>> sizes;
     sizes.reserve(order.size());
@@ -382,7 +390,28 @@ void Gles2Renderer::repackForThisFrame() {
         ensurePageTexture(e.slot.page);
         prepare(*e.texture);  // uploads into the new slot
     }
+    for (Entry* e : waiting) {
+        e->slot = {};
+        e->uploadPending = false;
+    }
     ++current_.repacks;
+}
+
+bool Gles2Renderer::needsOwnPage(int w, int h) const {
+    return w + 2 * kPadding > pageSize_ || h + 2 * kPadding > pageSize_;
+}
+
+bool Gles2Renderer::offThePicture(const engine::Quad* quads, std::size_t count) const {
+    // Well beyond the design area on every side, so nothing that could
+    // show (the border of a wider window included) is ever left out.
+    const float w = design_.width, h = design_.height;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const engine::QuadVertex& v : quads[i].v) {
+            if (v.x > -w && v.x < 2 * w && v.y > -h && v.y < 2 * h)
+                return false;
+        }
+    }
+    return true;
 }
 
 std::size_t Gles2Renderer::pageBytes(const AtlasLayout& layout) {
@@ -413,8 +442,16 @@ void Gles2Renderer::drawQuads(engine::Texture& texture, engine::BlendMode blend,
                               const engine::Quad* quads, std::size_t count) {
     if (count == 0)
         return;
+    // A picture that needs a page of its own (a full-screen one with the 2x
+    // content) is given one only once it shows: a closed popup's shade,
+    // parked far off the screen, costs nothing. Smaller images are placed
+    // even off the screen, so a popup's first showing finds them in the
+    // pages.
+    if (needsOwnPage(texture.getPixelsWide(), texture.getPixelsHigh()) &&
+        offThePicture(quads, count))
+        return;
     auto* e = static_cast<Entry*>(texture.rendererData);
-    if (!e || e->revision != texture.getRevision())
+    if (!e || e->slot.page < 0 || e->revision != texture.getRevision())
         e = prepare(texture);
     if (!e)
         return;
@@ -587,6 +624,8 @@ std::unique_ptr<Gles2Renderer::Entry> Gles2Renderer::forget(Entry* e) {
 
 void Gles2Renderer::freeSlot(const Entry& e) {
     const int page = e.slot.page;
+    if (page < 0)
+        return;  // waiting for a place
     layout_.remove(e.slot);
     if (layout_.isRetired(page) && page < static_cast<int>(pageTextures_.size())) {
         GLuint& name = pageTextures_[static_cast<std::size_t>(page)];

@@ -77,6 +77,8 @@ class Gles2Renderer final : public engine::Renderer {
     void ensurePageTexture(int page);
     void repackForThisFrame();
     static std::size_t pageBytes(const AtlasLayout& layout);
+    bool needsOwnPage(int w, int h) const;
+    bool offThePicture(const engine::Quad* quads, std::size_t count) const;
     std::unique_ptr<Entry> forget(Entry* entry);
     void freeSlot(const Entry& entry);
     static std::string cropKey(const engine::Texture& texture);
