@@ -377,6 +377,38 @@ TEST_F(GlRenderer, AnImageFromAFileTakesOnlyWhatShowsAndNeverShowsItsNeighbours)
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(GlRenderer, APictureNeedingAPageOfItsOwnHasOneOnlyWhileItCanShow) {
+    // Pages of 64: a 70 x 10 picture needs a page of its own, as a
+    // full-screen shade does with the 2x content.
+    makeRenderer(64);
+    Texture& shade = keep(solid(70, 10, {0, 0, 255}, "shade"));
+    std::vector<RefPtr<Texture>> small;
+    for (int i = 0; i < 5; ++i) small.push_back(solid(20, 20, {0, 255, 0}, "small"));
+    const auto frame = [&](bool shadeOn, std::size_t smallCount) {
+        begin();
+        for (std::size_t i = 0; i < smallCount; ++i) draw(*small[i], rect(0, 0, 4, 4));
+        // Parked far off the screen like a closed popup, or over it.
+        draw(shade, shadeOn ? rect(0, 16, 64, 48) : rect(100000, 100000, 100064, 100032));
+        renderer->endFrame();
+    };
+    frame(false, 1);
+    EXPECT_EQ(renderer->lastFrame().uploads, 1) << "the small one only";
+    EXPECT_EQ(renderer->lastFrame().textureBytes, 64u * 64 * 4);
+    frame(true, 1);
+    expectNear(at(target->readPixels(), 32, 32), {0, 0, 255}, "shown");
+    EXPECT_EQ(renderer->lastFrame().textureBytes, (64u * 64 + 74 * 14) * 4);
+    // Hidden again, then a fresh layout (five small ones overflow the
+    // page): its page goes; shown again, it comes back.
+    frame(false, 1);
+    frame(false, 5);
+    EXPECT_EQ(renderer->lastFrame().repacks, 1);
+    EXPECT_EQ(renderer->lastFrame().pages, 2);
+    EXPECT_EQ(renderer->lastFrame().textureBytes, (48u * 48 + 32 * 32) * 4);
+    frame(true, 5);
+    expectNear(at(target->readPixels(), 32, 32), {0, 0, 255}, "shown again");
+    EXPECT_EQ(renderer->lastFrame().pages, 3);
+}
+
 TEST_F(GlRenderer, AnImageReleasedMidFrameStillDrawsThatFrame) {
     // A label re-rendering into a new texture drops its old one while the
     // scene is being visited.
