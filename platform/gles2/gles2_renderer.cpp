@@ -369,20 +369,29 @@ void Gles2Renderer::repackForThisFrame() {
     if (after > before || (after == before && pageBytes(fresh) >= pageBytes(layout_)))
         return;
 
-    // A GL page of the same size is kept and written over rather than
-    // freed and made again, so a re-layout does not hold the old pages and
-    // the new ones at once; the others go.
+    // A GL page of the size a fresh page needs, wherever it was, is kept
+    // and written over rather than freed and made again: a re-layout then
+    // does not hold old pages and new ones at once (a software rasteriser
+    // frees a page only once the frame still drawing from it is done). The
+    // others go.
+    std::vector<int> spare;  // old pages with a GL page, by index
     for (std::size_t page = 0; page < pageTextures_.size(); ++page) {
-        GLuint& name = pageTextures_[page];
-        const auto p = static_cast<int>(page);
-        const bool sameSize = p < fresh.pageCount() && p < layout_.pageCount() &&
-                              fresh.pageWidth(p) == layout_.pageWidth(p) &&
-                              fresh.pageHeight(p) == layout_.pageHeight(p);
-        if (name && !sameSize) {
-            glDeleteTextures(1, &name);
-            name = 0;
+        if (pageTextures_[page])
+            spare.push_back(static_cast<int>(page));
+    }
+    std::vector<unsigned> kept(static_cast<std::size_t>(fresh.pageCount()), 0);
+    for (int p = 0; p < fresh.pageCount(); ++p) {
+        const auto match = std::find_if(spare.begin(), spare.end(), [&](int old) {
+            return layout_.pageWidth(old) == fresh.pageWidth(p) &&
+                   layout_.pageHeight(old) == fresh.pageHeight(p);
+        });
+        if (match != spare.end()) {
+            kept[static_cast<std::size_t>(p)] = pageTextures_[static_cast<std::size_t>(*match)];
+            spare.erase(match);
         }
     }
+    for (const int old : spare) glDeleteTextures(1, &pageTextures_[static_cast<std::size_t>(old)]);
+    pageTextures_ = std::move(kept);
     layout_ = std::move(fresh);
     for (std::size_t i = 0; i < order.size(); ++i) {
         Entry& e = *order[i];
