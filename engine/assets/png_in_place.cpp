@@ -11,11 +11,6 @@
 namespace engine {
 namespace {
 
-std::uint32_t be32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
-
 int paeth(int a, int b, int c) {
     const int p = a + b - c;
     const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
@@ -76,7 +71,7 @@ InPlaceDecode decodePngInPlace(const std::uint8_t* bytes, std::size_t size, int 
     while (!ended) {
         if (size - at < 12)
             return result;
-        const std::size_t length = be32(bytes + at);
+        const std::size_t length = pngBe32(bytes + at);
         const std::uint8_t* type = bytes + at + 4;
         if (length > size - at - 12)
             return result;
@@ -84,7 +79,7 @@ InPlaceDecode decodePngInPlace(const std::uint8_t* bytes, std::size_t size, int 
         if (std::memcmp(type, "IHDR", 4) == 0) {
             if (at != 8 || length != 13)
                 return result;
-            const std::uint32_t cw = be32(data), ch = be32(data + 4);
+            const std::uint32_t cw = pngBe32(data), ch = pngBe32(data + 4);
             const int depth = data[8], colour = data[9];
             if (depth != 8 || (colour != 2 && colour != 6) || data[10] != 0 || data[11] != 0 ||
                 data[12] != 0)

@@ -15,6 +15,12 @@
 
 namespace engine {
 
+// A PNG's 4-byte big-endian number (chunk lengths, the header's sizes).
+inline std::uint32_t pngBe32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
 struct InPlaceDecode {
     // RGBA, not premultiplied; free with stbi_image_free. Null when not
     // handled or on an error.

@@ -19,11 +19,6 @@ namespace {
 // As STBI_MAX_DIMENSIONS in the one file that builds the decoder.
 constexpr int kMaxImageSide = 4096;
 
-std::uint32_t be32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
-
 // The chunk structure stb_image will walk, checked first: every chunk lies
 // inside the file, IHDR comes first, IEND ends it, and no image-data chunk
 // is empty (stb copies an empty one to a null buffer, which is undefined).
@@ -39,7 +34,7 @@ bool pngChunksSound(const std::vector<std::uint8_t>& bytes, std::string& error) 
             error = "truncated PNG (no IEND chunk)";
             return false;
         }
-        const std::uint64_t length = be32(&bytes[at]);
+        const std::uint64_t length = pngBe32(&bytes[at]);
         const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
         if (length > bytes.size() - at - 12) {
             error = "PNG chunk \"" + type + "\" runs past the end of the file";

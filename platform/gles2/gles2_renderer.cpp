@@ -252,54 +252,50 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
                  static_cast<float>(e->slot.y - e->cropY) / ph, static_cast<float>(w) / pw,
                  static_cast<float>(h) / ph};
     };
-    if (!e) {
+    const bool isNew = !e;
+    if (isNew) {
         entries_.push_back(std::make_unique<Entry>());
         e = entries_.back().get();
         e->index = entries_.size() - 1;
         e->texture = &t;
         t.rendererData = e;
-        e->revision = t.getRevision();
-        if (t.isReloadable() && !knownCrop(*e)) {
-            // First sight of this file: the decode that finds what of it
-            // shows is the one that uploads it.
-            const bool decoded = t.withPixels([&](const std::uint8_t* px) {
-                const PixelRect r = opaqueBounds(px, w, h);
-                setCrop(*e, r.x, r.y, r.w, r.h);
-                crops_[cropKey(t)] = {r.x, r.y, r.w, r.h};
-                place(*e);
-                setUv();
-                e->uploadPending = layout_.overflowed();
-                if (!e->uploadPending)
-                    upload(*e, px);
-            });
-            if (!decoded) {
-                setCrop(*e, 0, 0, w, h);
-                place(*e);
-                setUv();
-                return nullptr;  // reported; its place stays empty
-            }
-            t.releasePixels();
-            return e;
+    }
+    e->revision = t.getRevision();
+    if (!t.isReloadable())
+        setCrop(*e, 0, 0, w, h);  // a label is kept whole
+    if (isNew && t.isReloadable() && !knownCrop(*e)) {
+        // First sight of this file: the decode that finds what of it shows
+        // is the one that uploads it.
+        const bool decoded = t.withPixels([&](const std::uint8_t* px) {
+            const PixelRect r = opaqueBounds(px, w, h);
+            setCrop(*e, r.x, r.y, r.w, r.h);
+            crops_[cropKey(t)] = {r.x, r.y, r.w, r.h};
+            place(*e);
+            setUv();
+            e->uploadPending = layout_.overflowed();
+            if (!e->uploadPending)
+                upload(*e, px);
+        });
+        if (!decoded) {
+            setCrop(*e, 0, 0, w, h);
+            place(*e);
+            setUv();
+            return nullptr;  // reported; its place stays empty
         }
-        if (!t.isReloadable())
-            setCrop(*e, 0, 0, w, h);
-        place(*e);
-    } else if (e->slot.page < 0) {
-        // Left out of the last fresh layout while hidden: shown again.
-        if (!t.isReloadable())
-            setCrop(*e, 0, 0, w, h);
+        t.releasePixels();
+        return e;
+    }
+    if (isNew || e->slot.page < 0) {
+        // New, or left out of the last fresh layout while hidden.
         place(*e);
     } else if (!t.isReloadable() && (w > e->slot.w || h > e->slot.h)) {
         // A label grew past its slot: give it a new one.
         freeSlot(*e);
-        setCrop(*e, 0, 0, w, h);
         place(*e);
     } else if (!t.isReloadable()) {
-        setCrop(*e, 0, 0, w, h);
         e->slot.w = w;
         e->slot.h = h;
     }
-    e->revision = t.getRevision();
     setUv();
     e->uploadPending = layout_.overflowed();
     if (e->uploadPending)
