@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "app/game_state.h"
 #include "engine/engine.h"
 #include "platform/bridge/native_callbacks.h"
+#include "tests/support/game_test.h"
 
 using engine::Node;
 using engine::Rect;
@@ -24,6 +26,9 @@ constexpr std::size_t kRecentEvents = 200;
 // Events on one screen before the monkey is made to move on (a child gets
 // bored); leaving must then work.
 constexpr std::uint64_t kBoredAfter = 4000;
+// One random action in this many, in a room with close-ups, has the room's
+// player open one (once every close-up has had some random play).
+constexpr std::uint32_t kCloseUpOdds = 300;
 
 // A node's box as it is on the glass, in design units.
 Rect onGlass(const Node* node) {
@@ -68,6 +73,33 @@ std::uint64_t residentBytes() {
     std::uint64_t size = 0, resident = 0;
     in >> size >> resident;
     return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+std::vector<std::string> screens() {
+    std::vector<std::string> all = {"Main_screen", "Level_screen"};
+    for (const Room& r : rooms()) all.push_back(r.screen);
+    return all;
+}
+
+std::set<std::string> screensOpenedIn(const std::filesystem::path& sourceDir) {
+    // A call, not the factory's own definition ("Scene* Name::createScene() {").
+    static const std::regex call(R"((Scene\s*\*\s*)?\b([A-Za-z_]\w*)::createScene\(\))");
+    std::set<std::string> opened;
+    for (const char* dir : {"app", "menus", "rooms", "toolkit"}) {
+        std::error_code ec;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(sourceDir / dir, ec)) {
+            const auto ext = entry.path().extension();
+            if (ext != ".cpp" && ext != ".h")
+                continue;
+            const std::string text = testing_support::readTextFile(entry.path());
+            for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m) {
+                if (!(*m)[1].matched)
+                    opened.insert((*m)[2].str());
+            }
+        }
+    }
+    return opened;
 }
 
 Monkey::Monkey(platform::HeadlessOptions options, std::uint32_t seed)
@@ -258,15 +290,9 @@ bool Monkey::leaveScreen(const std::string& screen,
     return true;
 }
 
-bool Monkey::finishHere(const std::function<void(const std::string&)>& fail) {
-    const std::string screen = runtime_->screenName();
-    const Room* r = room(screen);
-    if (!r || !r->finish)
-        return true;
+void Monkey::settle() {
     if (fingerDown_)
         up(finger_);
-    // Close the leave-room popup if the monkey left it open, and let any
-    // held-off touch come back.
     frames(40);
     Vec2 no;
     if (isLevelPopupEnable && namedOnGlass("Popup_NO.png", no)) {
@@ -274,6 +300,43 @@ bool Monkey::finishHere(const std::function<void(const std::string&)>& fail) {
         up(no);
     }
     frames(40);
+}
+
+bool Monkey::wantsCloseUp(const Room& here) {
+    bool any = false;
+    for (const Room& r : rooms()) {
+        if (r.leadsTo != here.screen)
+            continue;
+        const auto n = stats_.eventsOn.find(r.screen);
+        if (n == stats_.eventsOn.end() || n->second == 0)
+            return true;
+        any = true;
+    }
+    return any && rng_() % kCloseUpOdds == 0;
+}
+
+bool Monkey::openCloseUp(const std::function<void(const std::string&)>& fail) {
+    const std::string screen = runtime_->screenName();
+    const Room* r = room(screen);
+    if (!r || !r->playOn)
+        return true;
+    settle();
+    note("player, to a close-up");
+    const std::string log = r->playOn(*runtime_);
+    if (runtime_->screenName() == screen) {
+        fail(screen + "'s player did not get to another screen: " + log);
+        return false;
+    }
+    ++stats_.closeUpsOpened;
+    return true;
+}
+
+bool Monkey::finishHere(const std::function<void(const std::string&)>& fail) {
+    const std::string screen = runtime_->screenName();
+    const Room* r = room(screen);
+    if (!r || !r->finish)
+        return true;
+    settle();
     note("finisher");
     const std::string log = r->finish(*runtime_);
     if (runtime_->screenName() != r->leadsTo) {
@@ -430,10 +493,14 @@ void Monkey::run(std::uint64_t events, const std::function<void(const std::strin
                                  (eventsHere_ >= 5 || stats_.visitsOf[screen] >= 3);
         if (here && (firstFinish || rng_() % 400 == 0)) {
             finishHere(failOnce);
+        } else if (here && screen == screen_ && eventsHere_ >= 5 && wantsCloseUp(*here)) {
+            openCloseUp(failOnce);
         } else {
             oneAction(failOnce);
+            // Only random play counts for the screen: a finisher's touches
+            // do not.
+            stats_.eventsOn[screen] += stats_.events - before;
         }
-        stats_.eventsOn[screen] += stats_.events - before;
         if (runtime_->exitRequested()) {
             // The exit popup's yes ends the game; a child starts it again.
             ++stats_.exits;

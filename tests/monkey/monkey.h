@@ -6,6 +6,9 @@
 // home, the back key and the exit popup. Now and then, and at the end of a
 // run, it hands the room it is in to that room's finishing player, which
 // must finish it from whatever state the random touches left it in.
+// Close-ups a child seldom gets into by chance (the sink behind eight
+// ordered steps) are opened by the room's player now and then, and played
+// at random from there.
 //
 // Seeded and reproducible: the same seed plays the same events. Every touch
 // is one a finger can make: inside the 768 × 1024 design area.
@@ -15,10 +18,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,9 @@ struct Room {
     // Where finishing it leads: room selection, or a close-up's room.
     std::string leadsTo = "Level_screen";
     Weights weights{};
+    // Plays the room until another screen runs: one of its close-ups, or
+    // where finishing leads once none is left to open. Null: never used.
+    Finisher playOn;
 };
 
 // One step of a room's test player: playStep(), or playStep(false) for the
@@ -63,25 +71,46 @@ std::string playOneStep(Player& p) {
         return p.playStep(false);
 }
 
+// Steps `Player` from the running screen until `arrived()` (a finished
+// screen moves on 2 s after its last task); returns what it did.
+template <typename Player>
+std::string stepUntil(platform::HeadlessRuntime& rt, const std::function<bool()>& arrived) {
+    Player player(rt);
+    std::string log;
+    for (int i = 0; i < 400 && !arrived(); ++i) {
+        log += playOneStep(player) + "; ";
+        for (int f = 0; f < 10 && !arrived(); ++f) rt.frame();
+    }
+    return log;
+}
+
 // A screen finished by `Player`, which is stepped (a hub may open its
 // close-ups on the way) until `leadsTo` runs.
 template <typename Player>
 Room finishedBy(std::string screen, std::string tile, std::string leadsTo = "Level_screen") {
-    Finisher finish = [leadsTo](platform::HeadlessRuntime& rt) {
-        Player player(rt);
-        std::string log;
-        for (int i = 0; i < 400 && rt.screenName() != leadsTo; ++i) {
-            log += playOneStep(player) + "; ";
-            // A finished screen moves on 2 s after its last task.
-            for (int f = 0; f < 10 && rt.screenName() != leadsTo; ++f) rt.frame();
-        }
-        return log;
+    Room room;
+    room.screen = std::move(screen);
+    room.tile = std::move(tile);
+    room.leadsTo = std::move(leadsTo);
+    room.finish = [leadsTo = room.leadsTo](platform::HeadlessRuntime& rt) {
+        return stepUntil<Player>(rt, [&rt, &leadsTo] { return rt.screenName() == leadsTo; });
     };
-    return {std::move(screen), std::move(tile), std::move(finish), std::move(leadsTo)};
+    room.playOn = [](platform::HeadlessRuntime& rt) {
+        const std::string from = rt.screenName();
+        return stepUntil<Player>(rt, [&rt, &from] { return rt.screenName() != from; });
+    };
+    return room;
 }
 
 // The rooms the monkey knows (tests/monkey/rooms.cpp).
 const std::vector<Room>& rooms();
+// Every screen the monkey plays at random: the two menus and the rooms'
+// table, close-ups included.
+std::vector<std::string> screens();
+// The screens the game's code under `sourceDir` opens: each `Name::
+// createScene()` it calls (app/, menus/, rooms/, toolkit/). Read from the
+// code, so a screen cannot drop out of the monkey's list unseen.
+std::set<std::string> screensOpenedIn(const std::filesystem::path& sourceDir);
 
 struct Stats {
     std::uint64_t events = 0;
@@ -89,7 +118,8 @@ struct Stats {
     std::uint64_t leaves = 0;    // rooms left through the popup
     std::uint64_t exits = 0;     // the game ended by the exit popup (and restarted)
     std::uint64_t launches = 0;
-    std::map<std::string, std::uint64_t> eventsOn;    // per screen
+    std::uint64_t closeUpsOpened = 0;                 // by a room's player, for random play there
+    std::map<std::string, std::uint64_t> eventsOn;    // random events per screen
     std::map<std::string, std::uint64_t> finishesOf;  // per room
     std::map<std::string, std::uint64_t> visitsOf;    // per screen
 };
@@ -104,6 +134,8 @@ class Monkey {
     void run(std::uint64_t events, const std::function<void(const std::string&)>& fail);
     // Finishes the room it is in, if it has a finisher; false on a problem.
     bool finishHere(const std::function<void(const std::string&)>& fail);
+    // Has the room's player open one of its close-ups; false on a problem.
+    bool openCloseUp(const std::function<void(const std::string&)>& fail);
 
     const Stats& stats() const { return stats_; }
     // Frames stepped since the first launch (1/60 s each).
@@ -115,6 +147,12 @@ class Monkey {
   private:
     void launch();
     const Room* room(const std::string& screen) const;
+    // Whether the room has a close-up it is time to play: one with no
+    // random events yet, or now and then any.
+    bool wantsCloseUp(const Room& here);
+    // Lifts the finger, closes the leave-room popup and lets held-off
+    // touch come back, before a player takes over.
+    void settle();
     Weights weightsFor(const std::string& screen) const;
     void oneAction(const std::function<void(const std::string&)>& fail);
     bool leaveScreen(const std::string& screen,

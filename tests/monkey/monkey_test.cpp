@@ -3,6 +3,7 @@
 // GLINTVALE_MONKEY_EVENTS sets its length (the long run is 10,000,000).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -40,25 +41,35 @@ void play(std::uint32_t defaultSeed, std::uint64_t defaultEvents) {
         const auto& s = m.stats();
         std::cout << "monkey: " << s.events << " events, " << m.framesPlayed() << " frames ("
                   << static_cast<double>(m.framesPlayed()) / 3600.0 << " virtual min), "
-                  << s.finishes << " rooms finished, " << s.leaves << " left, " << s.exits
+                  << s.finishes << " rooms finished, " << s.closeUpsOpened
+                  << " close-ups opened by players, " << s.leaves << " left, " << s.exits
                   << " exits, " << static_cast<double>(s.events) / wall << " events/s, RSS "
                   << rssBefore / 1024 << " -> " << monkey::residentBytes() / 1024 << " KiB"
                   << std::endl;
-        for (const auto& [screen, n] : s.eventsOn)
-            std::cout << "  " << screen << ": " << n << " events" << std::endl;
+        // Random events per screen: every screen the game has, a nought
+        // shown as such.
+        const std::vector<std::string> screens = monkey::screens();
+        const auto eventsOn = [&s](const std::string& screen) -> std::uint64_t {
+            const auto n = s.eventsOn.find(screen);
+            return n == s.eventsOn.end() ? 0 : n->second;
+        };
+        for (const std::string& screen : screens)
+            std::cout << "  " << screen << ": " << eventsOn(screen) << " events" << std::endl;
         for (const auto& [screen, n] : s.finishesOf)
             std::cout << "  " << screen << ": finished " << n << std::endl;
-        EXPECT_GT(s.eventsOn.count("Main_screen"), 0u);
-        EXPECT_GT(s.eventsOn.count("Level_screen"), 0u);
+        for (const auto& [screen, visits] : s.visitsOf) {
+            EXPECT_NE(std::find(screens.begin(), screens.end(), screen), screens.end())
+                << "the monkey came upon " << screen << ", a screen it does not know";
+        }
+        EXPECT_GT(eventsOn("Main_screen"), 0u);
+        EXPECT_GT(eventsOn("Level_screen"), 0u);
         if (events >= 50000) {
+            for (const std::string& screen : screens) {
+                EXPECT_GT(eventsOn(screen), 0u)
+                    << "no random events on " << screen << " in " << s.events << " events";
+            }
             for (const auto& room : monkey::rooms()) {
-                // Rooms are entered from room selection; close-ups only as
-                // far as random play gets in a room.
-                if (!room.tile.empty()) {
-                    EXPECT_GT(s.eventsOn.count(room.screen), 0u)
-                        << "the monkey never reached " << room.screen;
-                }
-                if (room.finish && s.eventsOn.count(room.screen)) {
+                if (room.finish && eventsOn(room.screen) > 0) {
                     EXPECT_GT(s.finishesOf.count(room.screen), 0u)
                         << room.screen << " was reached but never finished";
                 }
@@ -67,6 +78,16 @@ void play(std::uint32_t defaultSeed, std::uint64_t defaultEvents) {
         }
     }
     std::filesystem::remove_all(dir);
+}
+
+// The monkey's list of screens is the game's: every screen some code opens
+// is in it, and it names none the game cannot open.
+TEST(Monkey, KnowsEveryScreenTheGameOpens) {
+    const std::set<std::string> opened = monkey::screensOpenedIn(GLINTVALE_SOURCE_DIR);
+    const std::vector<std::string> listed = monkey::screens();
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), opened);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size())
+        << "a screen is listed twice";
 }
 
 TEST(Monkey, RandomPlayOverEveryScreenNeverDeadEndsAndEveryRoomStillFinishes) {

@@ -2,7 +2,7 @@
 // name, with its tile on room selection (none for a close-up), its
 // finishing player (tests/<room>/<room>_player.h) and, for a close-up, the
 // room it returns to. A screen not listed here is left by the back key as
-// soon as it shows.
+// soon as it shows, and the monkey's tests fail until it is listed.
 #include "tests/bathroom/bathroom_player.h"
 #include "tests/bedroom/bedroom_player.h"
 #include "tests/garden/garden_player.h"
