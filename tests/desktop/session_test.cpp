@@ -26,6 +26,8 @@
 #include "platform/headless/headless_runtime.h"
 #include "platform/input_script.h"
 #include "platform/sdl/desktop_session.h"
+#include "platform/sdl/screenshot.h"
+#include "tests/desktop/image_diff.h"
 #include "tests/support/game_test.h"
 
 namespace {
@@ -143,6 +145,24 @@ class DesktopSessionTest : public ::testing::Test {
         frames(1);
         push(SDL_MOUSEBUTTONUP, {p.x + 1, p.y});
         frames(1);
+    }
+
+    // The window resized by its user: the session hears of it before the
+    // next frame.
+    void resize(int w, int h) {
+        SDL_SetWindowSize(session->window(), w, h);
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    // The picture of the next frame, drawn into a target of the window's
+    // size (an offscreen window's own buffer keeps the size it opened at).
+    desktop_test::Image nextPicture(int w, int h) {
+        platform::sdl::OffscreenTarget target(w, h);
+        EXPECT_TRUE(target.isComplete());
+        frames(1);
+        return {w, h, target.readPixels()};
     }
 
     void pushBackKey() {
@@ -411,6 +431,71 @@ TEST_F(DesktopSessionTest, ATallWindowDrawsFromTheTwiceAsDenseContentAtTheSameLa
         ASSERT_NE(bg, nullptr);
         EXPECT_EQ(bg->getContentSize(), (engine::Size{768, 1280}));
         EXPECT_EQ(bg->getTexture()->getPixelsWide(), 768 * c.scale);
+    }
+}
+
+TEST_F(DesktopSessionTest, ResizingAcrossTheDensityThresholdDrawsAsAWindowOpenedAtTheNewSize) {
+    // The main screen at 4 s, in a window resized across the 2x threshold
+    // after 2 s, against the same screen in a window opened at the new
+    // size: the committed reference at 768 x 1280, else a fresh session.
+    struct Case {
+        int fromW, fromH, toW, toH;
+        int fromScale, toScale;
+        const char* reference;  // under tests/desktop/reference, or none
+    } cases[] = {
+        {1272, 2120, 900, 1500, 2, 1, nullptr},
+        {1272, 2120, 768, 1280, 2, 1, "main_screen.png"},
+        {768, 1280, 1296, 2160, 1, 2, nullptr},
+    };
+    constexpr int kFrames = 240, kResizeAt = 120;
+    engine::TextureCache* cache = nullptr;
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + " to " +
+                                 std::to_string(c.toW) + "x" + std::to_string(c.toH);
+        SCOPED_TRACE(name);
+        desktop_test::Image expected;
+        if (c.reference) {
+            std::string error;
+            const auto ref = desktop_test::loadPng(
+                fs::path(GLINTVALE_SOURCE_DIR) / "tests/desktop/reference" / c.reference, error);
+            ASSERT_TRUE(ref) << error;
+            expected = *ref;
+        } else {
+            options.size = std::pair{c.toW, c.toH};
+            restart();
+            frames(kFrames - 1);
+            expected = nextPicture(c.toW, c.toH);
+        }
+        options.size = std::pair{c.fromW, c.fromH};
+        restart();
+        cache = Director::getInstance()->getTextureCache();
+        frames(kResizeAt);
+        ASSERT_EQ(cache->getContentScale(), c.fromScale);
+        resize(c.toW, c.toH);
+        frames(1);
+        ASSERT_EQ(cache->getContentScale(), c.toScale);
+        // Once switched, frames read nothing more from the files.
+        frames(10);
+        const std::size_t settled = cache->decodedCount();
+        frames(kFrames - kResizeAt - 12);
+        EXPECT_EQ(cache->decodedCount(), settled);
+        const desktop_test::Image actual = nextPicture(c.toW, c.toH);
+        ASSERT_EQ(session->frame(), static_cast<std::uint64_t>(kFrames));
+        EXPECT_EQ(screenName(), "Main_screen");
+        const auto diff =
+            desktop_test::compareImages(actual, expected, desktop_test::Thresholds{}.tolerance);
+        if (!desktop_test::acceptable(diff, desktop_test::Thresholds{})) {
+            // Kept for a look beside the build's other pictures.
+            const std::string file = "resized_" + std::to_string(c.fromW) + "x" +
+                                     std::to_string(c.fromH) + "_to_" + std::to_string(c.toW) +
+                                     "x" + std::to_string(c.toH) + ".png";
+            std::string error;
+            platform::sdl::writePng(fs::path(GLINTVALE_BINARY_DIR) / "tests/desktop" / file,
+                                    actual.width, actual.height, actual.rgba, error);
+        }
+        EXPECT_TRUE(desktop_test::acceptable(diff, desktop_test::Thresholds{}))
+            << "mean difference " << diff.meanAbs[0] << ", " << diff.meanAbs[1] << ", "
+            << diff.meanAbs[2] << "; " << diff.fractionWithin * 100 << " % of pixels alike";
     }
 }
 
