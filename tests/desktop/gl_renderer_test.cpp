@@ -425,6 +425,9 @@ TEST_F(GlRenderer, AContentScaleSwitchReadsEveryPictureAtItsNewSize) {
     makeRenderer(128);
     engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
     cache->setKeepPixels(true);
+    // Opened at 2x: going down to 1x with the 2x crops would read past the
+    // 1x pictures' rows.
+    cache->setContentScale(2);
     Texture* a = cache->addImage("a.png");
     Texture* b = cache->addImage("b.png");
     Texture* d = cache->addImage("d.png");
@@ -455,20 +458,20 @@ TEST_F(GlRenderer, AContentScaleSwitchReadsEveryPictureAtItsNewSize) {
         }
     };
     frame(true);
-    check(1, true);
+    check(2, true);
     // Decodes each step costs: one per picture the fresh layout for the new
     // sizes holds (D too while hidden, once it is back at a size it was
-    // laid out at), none more where the crop at that density is known.
+    // laid out at), and none more where the crop at that density is known.
     const struct {
         int scale;
         bool showD;
         std::size_t decodes;
     } steps[] = {
-        {2, false, 2},  // A and B, each crop found by the decode that uploads it
-        {1, false, 3},  // A, B and the hidden D, laid out afresh
-        {2, false, 2},  // D, hidden, is at a size it never had here: left out
-        {2, true, 4},   // D shown: it does not fit the cut page, all three again
-        {1, true, 3},  {2, true, 3},
+        {1, false, 2},  // A and B, each crop found by the decode that uploads it
+        {2, false, 3},  // A, B and the hidden D, laid out afresh
+        {1, false, 2},  // D, hidden, is at a size it never had here: left out
+        {1, true, 4},   // D shown: it does not fit the cut page, all three again
+        {2, true, 3},  {1, true, 3},
     };
     for (const auto& step : steps) {
         cache->setContentScale(step.scale);
