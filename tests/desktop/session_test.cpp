@@ -436,8 +436,9 @@ TEST_F(DesktopSessionTest, ATallWindowDrawsFromTheTwiceAsDenseContentAtTheSameLa
 
 TEST_F(DesktopSessionTest, ResizingAcrossTheDensityThresholdDrawsAsAWindowOpenedAtTheNewSize) {
     // The main screen at 4 s, in a window resized across the 2x threshold
-    // after 2 s, against the same screen in a window opened at the new
-    // size: the committed reference at 768 x 1280, else a fresh session.
+    // after 2 s (or within it), against the same screen in a window opened
+    // at the new size: the committed reference at 768 x 1280, else a fresh
+    // session.
     struct Case {
         int fromW, fromH, toW, toH;
         int fromScale, toScale;
@@ -446,6 +447,7 @@ TEST_F(DesktopSessionTest, ResizingAcrossTheDensityThresholdDrawsAsAWindowOpened
         {1272, 2120, 900, 1500, 2, 1, nullptr},
         {1272, 2120, 768, 1280, 2, 1, "main_screen.png"},
         {768, 1280, 1296, 2160, 1, 2, nullptr},
+        {1296, 2160, 1272, 2120, 2, 2, nullptr},  // the density stays: nothing is read again
     };
     constexpr int kFrames = 240, kResizeAt = 120;
     engine::TextureCache* cache = nullptr;
@@ -471,14 +473,21 @@ TEST_F(DesktopSessionTest, ResizingAcrossTheDensityThresholdDrawsAsAWindowOpened
         cache = Director::getInstance()->getTextureCache();
         frames(kResizeAt);
         ASSERT_EQ(cache->getContentScale(), c.fromScale);
+        const std::size_t beforeSwitch = cache->decodedCount();
         resize(c.toW, c.toH);
         frames(1);
         ASSERT_EQ(cache->getContentScale(), c.toScale);
         // Once switched, frames read nothing more from the files.
-        frames(10);
         const std::size_t settled = cache->decodedCount();
-        frames(kFrames - kResizeAt - 12);
+        frames(kFrames - kResizeAt - 2);
         EXPECT_EQ(cache->decodedCount(), settled);
+        std::cout << name << ": " << settled - beforeSwitch << " decodes in the switch's frame ("
+                  << cache->size() << " images), none in the " << kFrames - kResizeAt - 2
+                  << " after; texture pages " << session->rendererStats().pages << ", draw calls "
+                  << session->rendererStats().drawCalls << "\n";
+        if (c.fromScale == c.toScale) {
+            EXPECT_EQ(settled, beforeSwitch);
+        }
         const desktop_test::Image actual = nextPicture(c.toW, c.toH);
         ASSERT_EQ(session->frame(), static_cast<std::uint64_t>(kFrames));
         EXPECT_EQ(screenName(), "Main_screen");
