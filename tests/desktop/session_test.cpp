@@ -437,8 +437,11 @@ TEST_F(DesktopSessionTest, ATallWindowDrawsFromTheTwiceAsDenseContentAtTheSameLa
 TEST_F(DesktopSessionTest, ResizingAcrossTheDensityThresholdDrawsAsAWindowOpenedAtTheNewSize) {
     // The main screen at 4 s, in a window resized across the 2x threshold
     // after 2 s (or within it), against the same screen in a window opened
-    // at the new size: the committed reference at 768 x 1280, else a fresh
-    // session.
+    // at the new size, by the same GL: alike to the pixel, but for a few
+    // shades. A picture read with another density's crop shows streaks,
+    // blocks and slivers over a few thousand pixels only, which the image
+    // tests' tolerance for another Mesa would let pass. At 768 x 1280 the
+    // picture is also the committed reference, within that tolerance.
     struct Case {
         int fromW, fromH, toW, toH;
         int fromScale, toScale;
@@ -449,28 +452,32 @@ TEST_F(DesktopSessionTest, ResizingAcrossTheDensityThresholdDrawsAsAWindowOpened
         {768, 1280, 1296, 2160, 1, 2, nullptr},
         {1296, 2160, 1272, 2120, 2, 2, nullptr},  // the density stays: nothing is read again
     };
+    desktop_test::Thresholds sameGl;
+    sameGl.maxMeanAbs = 0.05;
+    sameGl.minWithin = 0.9999;
+    const auto expectAlike = [](const desktop_test::Image& actual,
+                                const desktop_test::Image& expected,
+                                const desktop_test::Thresholds& t, const char* what) {
+        const auto d = desktop_test::compareImages(actual, expected, t.tolerance);
+        EXPECT_TRUE(desktop_test::acceptable(d, t))
+            << what << ": mean difference " << d.meanAbs[0] << ", " << d.meanAbs[1] << ", "
+            << d.meanAbs[2] << "; " << d.fractionWithin * 100 << " % of pixels alike";
+        return desktop_test::acceptable(d, t);
+    };
     constexpr int kFrames = 240, kResizeAt = 120;
-    engine::TextureCache* cache = nullptr;
     for (const Case& c : cases) {
-        const std::string name = std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + " to " +
-                                 std::to_string(c.toW) + "x" + std::to_string(c.toH);
+        const std::string size = std::to_string(c.toW) + "x" + std::to_string(c.toH);
+        const std::string name =
+            std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + " to " + size;
         SCOPED_TRACE(name);
-        desktop_test::Image expected;
-        if (c.reference) {
-            std::string error;
-            const auto ref = desktop_test::loadPng(
-                fs::path(GLINTVALE_SOURCE_DIR) / "tests/desktop/reference" / c.reference, error);
-            ASSERT_TRUE(ref) << error;
-            expected = *ref;
-        } else {
-            options.size = std::pair{c.toW, c.toH};
-            restart();
-            frames(kFrames - 1);
-            expected = nextPicture(c.toW, c.toH);
-        }
+        options.size = std::pair{c.toW, c.toH};
+        restart();
+        frames(kFrames - 1);
+        const desktop_test::Image opened = nextPicture(c.toW, c.toH);
+
         options.size = std::pair{c.fromW, c.fromH};
         restart();
-        cache = Director::getInstance()->getTextureCache();
+        engine::TextureCache* cache = Director::getInstance()->getTextureCache();
         frames(kResizeAt);
         ASSERT_EQ(cache->getContentScale(), c.fromScale);
         const std::size_t beforeSwitch = cache->decodedCount();
@@ -491,20 +498,22 @@ TEST_F(DesktopSessionTest, ResizingAcrossTheDensityThresholdDrawsAsAWindowOpened
         const desktop_test::Image actual = nextPicture(c.toW, c.toH);
         ASSERT_EQ(session->frame(), static_cast<std::uint64_t>(kFrames));
         EXPECT_EQ(screenName(), "Main_screen");
-        const auto diff =
-            desktop_test::compareImages(actual, expected, desktop_test::Thresholds{}.tolerance);
-        if (!desktop_test::acceptable(diff, desktop_test::Thresholds{})) {
-            // Kept for a look beside the build's other pictures.
-            const std::string file = "resized_" + std::to_string(c.fromW) + "x" +
-                                     std::to_string(c.fromH) + "_to_" + std::to_string(c.toW) +
-                                     "x" + std::to_string(c.toH) + ".png";
+        bool alike = expectAlike(actual, opened, sameGl, "against a window opened at this size");
+        if (c.reference) {
             std::string error;
-            platform::sdl::writePng(fs::path(GLINTVALE_BINARY_DIR) / "tests/desktop" / file,
+            const auto ref = desktop_test::loadPng(
+                fs::path(GLINTVALE_SOURCE_DIR) / "tests/desktop/reference" / c.reference, error);
+            ASSERT_TRUE(ref) << error;
+            alike = expectAlike(actual, *ref, desktop_test::Thresholds{}, c.reference) && alike;
+        }
+        if (!alike) {
+            // Kept for a look beside the build's other pictures.
+            std::string error;
+            platform::sdl::writePng(fs::path(GLINTVALE_BINARY_DIR) / "tests/desktop" /
+                                        ("resized_from_" + std::to_string(c.fromW) + "x" +
+                                         std::to_string(c.fromH) + "_to_" + size + ".png"),
                                     actual.width, actual.height, actual.rgba, error);
         }
-        EXPECT_TRUE(desktop_test::acceptable(diff, desktop_test::Thresholds{}))
-            << "mean difference " << diff.meanAbs[0] << ", " << diff.meanAbs[1] << ", "
-            << diff.meanAbs[2] << "; " << diff.fractionWithin * 100 << " % of pixels alike";
     }
 }
 
