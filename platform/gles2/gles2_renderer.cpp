@@ -673,10 +673,19 @@ void Gles2Renderer::releaseTexture(engine::Texture& texture) {
     auto* e = static_cast<Entry*>(texture.rendererData);
     if (!e)
         return;
+    const bool drawnThisFrame = inFrame_ && e->usedFrame == frameNumber_;
+    if (drawnThisFrame && e->uploadPending) {
+        // It waits for the end of the frame to go up (the frame found no
+        // room for it), but its pixels go now: up with them, into the slot
+        // its quads are mapped to (a frame with a release keeps its layout).
+        ensurePageTexture(e->slot.page);
+        texture.withPixels([&](const std::uint8_t* px) { upload(*e, px); });
+        e->uploadPending = false;
+    }
     texture.rendererData = nullptr;
     e->texture = nullptr;
     std::unique_ptr<Entry> gone = forget(e);
-    if (inFrame_ && e->usedFrame == frameNumber_) {
+    if (drawnThisFrame) {
         // Quads of this frame still show it: its place in the page is
         // given up once the frame is drawn.
         dying_.push_back(std::move(gone));

@@ -546,6 +546,30 @@ TEST_F(GlRenderer, AnImageReleasedMidFrameStillDrawsThatFrame) {
     EXPECT_EQ(renderer->lastFrame().pages, 1);
 }
 
+TEST_F(GlRenderer, AnImageReleasedMidFrameWhileItWaitsForRoomIsLetGo) {
+    // Pages of 64 hold four 20 x 20 images: the fifth finds no room and
+    // waits for the end of the frame, and is released before it comes
+    // (a label drawn, then re-rendered into a new texture).
+    makeRenderer(64);
+    std::vector<RefPtr<Texture>> images;
+    for (int i = 0; i < 4; ++i) images.push_back(solid(20, 20, {0, 255, 0}, "kept"));
+    RefPtr<Texture> waiting = solid(20, 20, {255, 0, 0}, "old text");
+    engine::AutoreleasePool::current().drain();
+    begin();
+    for (auto& t : images) draw(*t, rect(0, 0, 4, 4));
+    draw(*waiting, rect(32, 0, 64, 64));
+    waiting.reset();
+    draw(*images[0], rect(0, 0, 32, 64));
+    renderer->endFrame();
+    const auto px = target->readPixels();
+    expectNear(at(px, 16, 32), {0, 255, 0}, "drawn after it");
+    expectNear(at(px, 48, 32), {255, 0, 0}, "released while it waited, still drawn that frame");
+    begin();
+    draw(*images[0], rect(0, 0, 64, 64));
+    renderer->endFrame();
+    EXPECT_EQ(renderer->lastFrame().pages, 1);
+}
+
 TEST_F(GlRenderer, AnImageWithoutPixelsDrawsNothingAndIsReportedOnce) {
     engine::resetWarnings();
     Texture& empty = keep(RefPtr<Texture>(Texture::createFromPixels(8, 8, {}, "gone.png")));
