@@ -10,6 +10,7 @@
 #include "app/game_state.h"
 #include "engine/engine.h"
 #include "platform/bridge/native_callbacks.h"
+#include "tests/support/game_test.h"
 
 using engine::Node;
 using engine::Rect;
@@ -72,6 +73,10 @@ std::uint64_t residentBytes() {
 
 Monkey::Monkey(platform::HeadlessOptions options, std::uint32_t seed)
     : options_(std::move(options)), rng_(seed), recent_(kRecentEvents) {
+    // The grown-ups' check asks sums from the monkey's seed, so a seed
+    // replays the run it names.
+    if (!options_.randomSeeds)
+        options_.randomSeeds = testing_support::fixedSeeds(seed);
     launch();
 }
 
