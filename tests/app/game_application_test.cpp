@@ -1,18 +1,8 @@
 // Launch, background and foreground, as the host drives them.
+#include "app/all_screens.h"
 #include "app/game_state.h"
 #include "engine/engine.h"
-#include "menus/level_screen.h"
 #include "menus/main_screen.h"
-#include "rooms/bathroom/bathroom_cleaning.h"
-#include "rooms/bathroom/bathtub_view.h"
-#include "rooms/bathroom/toilet_view.h"
-#include "rooms/bathroom/washbasin_view.h"
-#include "rooms/garden/flower_view.h"
-#include "rooms/garden/flower_zoom_view.h"
-#include "rooms/kitchen/kitchen_view.h"
-#include "rooms/kitchen/kitchen_zoom_view.h"
-#include "rooms/living/bedroom_cleaning.h"
-#include "rooms/living/room_cleaning.h"
 #include "tests/support/game_test.h"
 
 using namespace engine;
@@ -102,28 +92,11 @@ TEST_F(GameApplicationTest, AnExitPopupRequestMadeElsewhereWaitsForTheNextMainSc
 TEST_F(GameApplicationTest, HeadlessEveryScreenKeepsItsPicturesSizesButNoneOfTheirPixels) {
     // Nothing draws headless (nor in the JVM host): a picture is decoded
     // for its size and to find a damaged file, and its pixels go at once.
-    const struct {
-        const char* name;
-        Scene* (*make)();
-    } screens[] = {
-        {"Main_screen", &Main_screen::createScene},
-        {"Level_screen", &Level_screen::createScene},
-        {"RoomCleaning", &RoomCleaning::createScene},
-        {"BedRoomCleaning", &BedRoomCleaning::createScene},
-        {"BathroomCleaning", &BathroomCleaning::createScene},
-        {"BathRoom_BathTabView", &BathRoom_BathTabView::createScene},
-        {"BathRoom_ToiletView", &BathRoom_ToiletView::createScene},
-        {"BathRoom_WashbasinView", &BathRoom_WashbasinView::createScene},
-        {"KitchenView", &KitchenView::createScene},
-        {"KitchenZoomView", &KitchenZoomView::createScene},
-        {"FlowerView", &FlowerView::createScene},
-        {"FlowerZoomView", &FlowerZoomView::createScene},
-    };
     launch();
     TextureCache* cache = Director::getInstance()->getTextureCache();
-    for (const auto& s : screens) {
+    for (const ScreenFactory& s : allScreens()) {
         SCOPED_TRACE(s.name);
-        Director::getInstance()->replaceScene(s.make());
+        Director::getInstance()->replaceScene(s.create());
         advance(1.0);
         ASSERT_EQ(screenName(), s.name);
         EXPECT_GT(cache->size(), 3u);
