@@ -226,7 +226,8 @@ void Label::rasterize() {
                 ++refusedGlyphs_;
                 warnOnce("font-glyph:" + fontFile_,
                          "font \"" + fontFile_ + "\": glyph " + std::to_string(index) +
-                             " is too big to draw at " + std::to_string(std::lround(fontSize_ * density)) +
+                             " is too big to draw at " +
+                             std::to_string(std::lround(fontSize_ * density)) +
                              " px; it is left out");
             }
             if (gw > 0 && gh > 0 && drawable) {
