@@ -3,7 +3,8 @@
 #include <chrono>
 #include <random>
 
-#if __has_include(<sys/random.h>)
+// Emscripten declares getrandom but has none; the web overrides this anyway.
+#if __has_include(<sys/random.h>) && !defined(__EMSCRIPTEN__)
 #include <sys/random.h>
 #define GLINTVALE_HAS_GETRANDOM 1
 #endif
