@@ -7,6 +7,7 @@
 #include "engine/director/director.h"
 #include "engine/scene/label.h"
 #include "engine/scene/sprite.h"
+#include "engine/services/platform_services.h"
 #include "toolkit/effects.h"
 
 using namespace engine;
@@ -34,6 +35,7 @@ bool ParentalGate::init() {
     if (!Layer::init())
         return false;
     setPosition(kOffScreen);
+    sums_.seed(Director::getInstance()->getPlatformServices()->randomSeed());
     Sprite* shade = createSprite(true, this, "MainScreen_BG.png", {384, 512}, 1.0f, 0);
     shade->setColor(Color3B::black());
     shade->setOpacity(150);
@@ -87,10 +89,9 @@ bool ParentalGate::Open(std::function<void()> passed) {
         return false;
     // 102..489 plus 13..89, always carrying in the units: a sum a grown-up
     // does in the head, with a three-digit answer.
-    std::minstd_rand rng(Director::getInstance()->nextRandomSeed());
     do {
-        a_ = std::uniform_int_distribution<int>(102, 489)(rng);
-        b_ = std::uniform_int_distribution<int>(13, 89)(rng);
+        a_ = std::uniform_int_distribution<int>(102, 489)(sums_);
+        b_ = std::uniform_int_distribution<int>(13, 89)(sums_);
     } while (a_ % 10 + b_ % 10 < 10);
     sum_->setString(question());
     typed_.clear();

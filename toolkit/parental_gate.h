@@ -2,7 +2,8 @@
 // page today; a store page or a web link tomorrow): a sum of a three-digit
 // and a two-digit number, shown in numerals, answered on a keypad of
 // pictures. Children under six cannot add like that, and a grown-up needs
-// no English to do it in a few seconds.
+// no English to do it in a few seconds. The sums differ at every launch,
+// so taps a child once watched open nothing the next time.
 //
 // A wrong answer closes the check, and it cannot be opened again for a
 // while: 3 s after the first, twice as long after each further one, up to
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "toolkit/screen_frame.h"
@@ -70,6 +72,10 @@ class ParentalGate : public ScreenFrame {
     bool judging_ = false;  // the answer is being shown; keys are still
     bool resting_ = false;  // after a wrong answer
     int a_ = 0, b_ = 0;
+    // Seeded from the platform's random device when the check is made, so
+    // each launch asks other sums; never from the director's seeds, which
+    // play and replays depend on.
+    std::mt19937_64 sums_;
     std::string typed_;
     std::function<void()> passed_;
     engine::Node* pressed_ = nullptr;  // where the current touch went down

@@ -3,8 +3,9 @@
 # once: first over the inputs that once crashed the game (each must now
 # pass), then fuzzing from the corpus in build/fuzz/fuzz-corpus/<target>
 # (seeded from our own content, grown by each run). Any crash, leak, UB or
-# timeout fails the run; the input that caused it is saved as
-# build/fuzz/findings/<target>-crash-… and can be replayed with
+# input slower than its limit (10 s; 3 s for a font) fails the run; the
+# input that caused it is saved as build/fuzz/findings/<target>-crash-… (or
+# -timeout-…) and can be replayed with
 #   build/fuzz/fuzz/fuzz_<target> <that file>
 #
 #   tools/fuzz.sh [SECONDS] [TARGET...]     (default 30 s, every target)
@@ -21,17 +22,28 @@ if [ "${#targets[@]}" -eq 0 ]; then
   targets=(particle_file image font settings input_script)
 fi
 mkdir -p "$build/findings" "$build/fuzz-logs"
+# One input may take this long (libFuzzer's -timeout), regressions
+# included: a file that makes the game work for seconds is a finding too.
+# A font draws two labels (the game's own font in about 0.1 s), so its
+# limit is tighter than the one for a 4096-pixel picture.
+timeout_for() {
+  case "$1" in
+    font) echo "${GLINTVALE_FUZZ_FONT_SECONDS:-3}" ;;
+    *) echo "${GLINTVALE_FUZZ_INPUT_SECONDS:-10}" ;;
+  esac
+}
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 run_one() {
   local t="$1" bin="$build/fuzz/fuzz_$1" log="$build/fuzz-logs/$1.log"
   local regressions=("$build/fuzz-regressions/$t"/*)
+  local limits=(-timeout="$(timeout_for "$t")" -rss_limit_mb=2048)
   : >"$log"
   if [ -e "${regressions[0]}" ]; then
-    "$bin" "${regressions[@]}" >>"$log" 2>&1 || { echo "regression" >>"$log"; return 1; }
+    "$bin" "${limits[@]}" "${regressions[@]}" >>"$log" 2>&1 || { echo "regression" >>"$log"; return 1; }
   fi
-  "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$bin" -max_total_time="$seconds" "${limits[@]}" -print_final_stats=1 \
     -artifact_prefix="$build/findings/$t-" "$build/fuzz-corpus/$t" >>"$log" 2>&1
 }
 

@@ -33,27 +33,16 @@
 #include <utility>
 #include <vector>
 
+#include "app/all_screens.h"
 #include "app/game_application.h"
 #include "app/game_state.h"
 #include "engine/assets/file_utils.h"
 #include "engine/assets/texture.h"
 #include "engine/director/director.h"
-#include "menus/level_screen.h"
-#include "menus/main_screen.h"
 #include "platform/gles2/raw_quad_drawer.h"
 #include "platform/sdl/desktop_runtime.h"
 #include "platform/sdl/desktop_session.h"
 #include "platform/sdl/gles_window.h"
-#include "rooms/bathroom/bathroom_cleaning.h"
-#include "rooms/bathroom/bathtub_view.h"
-#include "rooms/bathroom/toilet_view.h"
-#include "rooms/bathroom/washbasin_view.h"
-#include "rooms/garden/flower_view.h"
-#include "rooms/garden/flower_zoom_view.h"
-#include "rooms/kitchen/kitchen_view.h"
-#include "rooms/kitchen/kitchen_zoom_view.h"
-#include "rooms/living/bedroom_cleaning.h"
-#include "rooms/living/room_cleaning.h"
 
 extern char** environ;
 
@@ -119,26 +108,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 }
 
 namespace {
-
-// Every screen there is; a new room or close-up is one more line.
-struct ScreenVisit {
-    const char* name;
-    engine::Scene* (*create)();
-};
-const ScreenVisit kScreens[] = {
-    {"Main_screen", &Main_screen::createScene},
-    {"Level_screen", &Level_screen::createScene},
-    {"RoomCleaning", &RoomCleaning::createScene},
-    {"BedRoomCleaning", &BedRoomCleaning::createScene},
-    {"BathroomCleaning", &BathroomCleaning::createScene},
-    {"BathRoom_BathTabView", &BathRoom_BathTabView::createScene},
-    {"BathRoom_ToiletView", &BathRoom_ToiletView::createScene},
-    {"BathRoom_WashbasinView", &BathRoom_WashbasinView::createScene},
-    {"KitchenView", &KitchenView::createScene},
-    {"KitchenZoomView", &KitchenZoomView::createScene},
-    {"FlowerView", &FlowerView::createScene},
-    {"FlowerZoomView", &FlowerZoomView::createScene},
-};
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
@@ -299,7 +268,7 @@ int runMemory(int argc, char** argv) {
         Figures launch = measure(session.rendererStats());
         print("launch", launch);
         housePeak = launch.peakMb;
-        for (const ScreenVisit& visit : kScreens) {
+        for (const ScreenFactory& visit : allScreens()) {
             resetPeak();
             engine::Director::getInstance()->replaceScene(visit.create());
             for (int f = 0; f < frames && session.runFrame(); ++f) {

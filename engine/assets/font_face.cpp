@@ -1,6 +1,7 @@
 #include "engine/assets/font_face.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -251,6 +252,43 @@ int FontFace::glyphFor(int codepoint) const {
     --it;
     const std::uint64_t g = std::uint64_t{it->glyph} + (c - it->first);
     return g < static_cast<std::uint64_t>(glyphCount_) ? static_cast<int>(g) : 0;
+}
+
+FontFace::GlyphWork FontFace::glyphWork(int glyph, float scale) const {
+    GlyphWork w;
+    stbtt_GetGlyphBitmapBox(&info_, glyph, scale, scale, &w.x0, &w.y0, &w.x1, &w.y1);
+    stbtt_vertex* v = nullptr;
+    const int n = stbtt_GetGlyphShape(&info_, glyph, &v);
+    // Each line is one edge; stb halves a curve until its middle lies within
+    // 0.35 px of the chord, at most 16 times, and each halving quarters that
+    // distance: so a curve's edge count follows from its control points.
+    constexpr float kFlatness = 0.35f;
+    float px = 0, py = 0;
+    for (int i = 0; i < n; ++i) {
+        const float x = v[i].x, y = v[i].y;
+        if (v[i].type == STBTT_vline) {
+            ++w.edges;
+        } else if (v[i].type == STBTT_vcurve) {
+            const float dx = (px - 2 * static_cast<float>(v[i].cx) + x) / 4 * scale;
+            const float dy = (py - 2 * static_cast<float>(v[i].cy) + y) / 4 * scale;
+            float off = std::sqrt(dx * dx + dy * dy);
+            std::uint64_t pieces = 1;
+            for (int depth = 0; off > kFlatness && depth < 16; ++depth) {
+                off /= 4;
+                pieces *= 2;
+            }
+            w.edges += pieces;
+        } else if (v[i].type == STBTT_vcubic) {
+            w.edges += 1u << 16;  // TrueType has none; count the worst
+        }
+        px = x;
+        py = y;
+    }
+    stbtt_FreeShape(&info_, v);
+    const auto cols = static_cast<std::uint64_t>(std::max(0, w.x1 - w.x0));
+    const auto rows = static_cast<std::uint64_t>(std::max(0, w.y1 - w.y0));
+    w.steps = rows * (cols + w.edges);
+    return w;
 }
 
 std::shared_ptr<FontFace> FontFace::fromBytes(std::vector<std::uint8_t> bytes, std::string& error) {

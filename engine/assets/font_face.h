@@ -30,6 +30,19 @@ class FontFace {
     const stbtt_fontinfo& info() const { return info_; }
     int glyphCount() const { return glyphCount_; }
 
+    // What stb's rasterizer would spend drawing `glyph` at `scale`: its box
+    // in pixels, as the glyph's own header gives it (a damaged font may
+    // claim the whole coordinate range there), and the work, in steps: each
+    // row of the box walks its columns and every edge the outline flattens
+    // into. Found before anything is drawn, so a caller can refuse a glyph
+    // that would cost seconds.
+    struct GlyphWork {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        std::uint64_t edges = 0;
+        std::uint64_t steps = 0;
+    };
+    GlyphWork glyphWork(int glyph, float scale) const;
+
     struct Range {
         std::uint32_t first, last, glyph;  // code points first..last from glyph on
     };

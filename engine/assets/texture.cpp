@@ -196,7 +196,7 @@ void TextureCache::removeAllTextures() {
 
 std::size_t TextureCache::pixelBytes() const {
     std::size_t bytes = 0;
-    for (const auto& [name, t] : textures_) bytes += t->pixels_.size();
+    for (const auto& [name, t] : textures_) bytes += t->pixels_.capacity();
     return bytes;
 }
 
@@ -254,14 +254,14 @@ bool TextureCache::load(const std::string& file, int& w, int& h, std::vector<std
         return true;
     }
     // Nothing will draw it: decoded once for its size and to find a damaged
-    // file, then dropped.
+    // file, then freed here, never copied into `rgba` (a cleared vector
+    // would keep its buffer inside the texture).
     std::string error;
-    if (!decodeImage(*bytes, w, h, rgba, error)) {
+    if (!decodePremultiplied(*bytes, w, h, error)) {
         warnOnce("image:" + file, "image \"" + file + "\" cannot be decoded: " + error);
         return false;
     }
     ++decoded_;
-    rgba.clear();
     return true;
 }
 

@@ -92,7 +92,8 @@ class TextureCache {
     // Lets go of all of them (the director's end).
     void removeAllTextures();
     std::size_t decodedCount() const { return decoded_; }
-    // Decoded pixels the cached textures hold in main memory.
+    // Decoded pixels the cached textures hold in main memory (what their
+    // buffers take, not only what they use).
     std::size_t pixelBytes() const;
 
   private:

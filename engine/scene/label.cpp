@@ -18,6 +18,16 @@ namespace {
 // font's metrics claim; the popup message is about 650 × 300.
 constexpr int kMaxBitmapSide = 4096;
 
+// What one glyph may cost the rasterizer (FontFace::glyphWork): a box four
+// lines high and four wide, plus an allowance for its edges. A real glyph
+// at any size costs a small part of that; one whose header claims a box
+// the size of the coordinate range costs thousands of times more, and a
+// label of them would freeze the game for seconds.
+std::uint64_t glyphBudget(float pixelHeight) {
+    const double side = std::clamp(4.0 * pixelHeight, 1.0, static_cast<double>(kMaxBitmapSide));
+    return static_cast<std::uint64_t>(side * side) + (1u << 16);
+}
+
 std::shared_ptr<FontFace> loadFont(const std::string& file) {
     // Fonts are few and small; keep each loaded once for the process.
     static std::map<std::string, std::weak_ptr<FontFace>> cache;
@@ -184,6 +194,9 @@ void Label::rasterize() {
     stbtt_GetFontVMetrics(&font_->info(), &ascent, &descent, &gap);
     const float lineHeight = static_cast<float>(ascent - descent + gap) * scale;
     const float textHeight = lineHeight * static_cast<float>(lines_.size());
+    const std::uint64_t budget = glyphBudget(fontSize_ * density);
+    rasterWork_ = 0;
+    refusedGlyphs_ = 0;
     float top = 0;  // from the bitmap's top row
     if (vAlign_ == TextVAlignment::Center)
         top = (static_cast<float>(h) - textHeight) * 0.5f;
@@ -202,12 +215,23 @@ void Label::rasterize() {
         const auto cps = codepoints(lines_[li]);
         for (std::size_t i = 0; i < cps.size(); ++i) {
             const int index = font_->glyphFor(cps[i]);
-            int x0, y0, x1, y1;
-            stbtt_GetGlyphBitmapBox(&font_->info(), index, scale, scale, &x0, &y0, &x1, &y1);
-            const int gx = static_cast<int>(std::lround(std::clamp(x, -1e6f, 1e6f))) + x0;
-            const int gy = static_cast<int>(std::lround(std::clamp(baseline, -1e6f, 1e6f))) + y0;
-            const int gw = x1 - x0, gh = y1 - y0;
-            if (gw > 0 && gh > 0 && gw <= kMaxBitmapSide && gh <= kMaxBitmapSide) {
+            const FontFace::GlyphWork work = font_->glyphWork(index, scale);
+            const int gx = static_cast<int>(std::lround(std::clamp(x, -1e6f, 1e6f))) + work.x0;
+            const int gy =
+                static_cast<int>(std::lround(std::clamp(baseline, -1e6f, 1e6f))) + work.y0;
+            const int gw = work.x1 - work.x0, gh = work.y1 - work.y0;
+            const bool drawable =
+                gw <= kMaxBitmapSide && gh <= kMaxBitmapSide && work.steps <= budget;
+            if (gw > 0 && gh > 0 && !drawable) {
+                ++refusedGlyphs_;
+                warnOnce("font-glyph:" + fontFile_,
+                         "font \"" + fontFile_ + "\": glyph " + std::to_string(index) +
+                             " is too big to draw at " +
+                             std::to_string(std::lround(fontSize_ * density)) +
+                             " px; it is left out");
+            }
+            if (gw > 0 && gh > 0 && drawable) {
+                rasterWork_ += work.steps;
                 std::vector<std::uint8_t> glyph(static_cast<std::size_t>(gw) *
                                                 static_cast<std::size_t>(gh));
                 stbtt_MakeGlyphBitmap(&font_->info(), glyph.data(), gw, gh, gw, scale, scale,

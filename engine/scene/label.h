@@ -6,6 +6,7 @@
 // then keeps its box size and draws nothing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ class Label : public Node {
 
     // The rendered text (made when first drawn); null without a font.
     Texture* getTexture() const { return texture_.get(); }
+    // The last bitmap's glyphs: the rasterizer's work spent on them
+    // (FontFace::glyphWork steps), and how many were left out as too
+    // costly to draw at this size.
+    std::uint64_t getRasterWork() const { return rasterWork_; }
+    int getRefusedGlyphs() const { return refusedGlyphs_; }
 
   protected:
     Label();
@@ -63,6 +69,8 @@ class Label : public Node {
     RefPtr<Texture> texture_;
     bool bitmapDirty_ = true;
     int rasterScale_ = 1;  // pixel density the bitmap was made at
+    std::uint64_t rasterWork_ = 0;
+    int refusedGlyphs_ = 0;
 };
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 // What the game asks of the operating system: open a web page, show an alert
-// box, end the process. Backends decide how (xdg-open on Linux, the browser
-// on the web, a recorder in tests).
+// box, end the process, a seed nobody can foresee. Backends decide how
+// (xdg-open on Linux, the browser on the web, a recorder in tests).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -16,6 +17,11 @@ class PlatformServices {
     // Asks the host to end the process with this status once the current
     // frame is over (the store is flushed and the window closed first).
     virtual void requestExit(int status) = 0;
+    // A seed from the platform's random device, different at every launch:
+    // for what a child must not be able to learn by watching (the
+    // grown-ups' check). Play draws from the director's seeds instead,
+    // which runs and replays repeat.
+    virtual std::uint64_t randomSeed();
 };
 
 class NullPlatformServices : public PlatformServices {

@@ -20,6 +20,7 @@ HeadlessRuntime::HeadlessRuntime(const HeadlessOptions& options) {
     Director* d = Director::getInstance();
     d->setRenderer(&renderer_);
     d->setAudio(&audio_);
+    services_.setRandomSeeds(options.randomSeeds);
     d->setPlatformServices(&services_);
     d->setKeyValueStore(store_.get());
     d->setOpenGLView(engine::GLView::createHeadless(options.frameSize));

@@ -32,6 +32,10 @@ struct HeadlessOptions {
     std::filesystem::path storePath;
     // The view's size in pixels (a landscape window, say).
     engine::Size frameSize{768, 1024};
+    // Where PlatformServices::randomSeed comes from. Empty: the platform's
+    // random device, as on a phone; tests and the monkey give a fixed
+    // source so that their runs repeat.
+    std::function<std::uint64_t()> randomSeeds;
 };
 
 class HeadlessRuntime {

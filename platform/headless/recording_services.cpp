@@ -92,6 +92,14 @@ void RecordingPlatformServices::requestExit(int status) {
     std::lock_guard lock(mutex_);
     exit_ = status;
 }
+std::uint64_t RecordingPlatformServices::randomSeed() {
+    std::lock_guard lock(mutex_);
+    return seeds_ ? seeds_() : PlatformServices::randomSeed();
+}
+void RecordingPlatformServices::setRandomSeeds(std::function<std::uint64_t()> source) {
+    std::lock_guard lock(mutex_);
+    seeds_ = std::move(source);
+}
 std::vector<std::string> RecordingPlatformServices::openedUrls() const {
     std::lock_guard lock(mutex_);
     return urls_.recent();

@@ -3,6 +3,7 @@
 // the host's callbacks may use them from another thread.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,6 +59,10 @@ class RecordingPlatformServices : public engine::PlatformServices {
     bool openURL(const std::string& url) override;
     void showMessageBox(const std::string& message, const std::string& title) override;
     void requestExit(int status) override;
+    // The platform's random device (the JVM host is a phone's shape), or
+    // the source given here: a test that needs a known sum gives its own.
+    std::uint64_t randomSeed() override;
+    void setRandomSeeds(std::function<std::uint64_t()> source);
 
     std::vector<std::string> openedUrls() const;
     std::vector<std::pair<std::string, std::string>> messageBoxes() const;
@@ -69,6 +74,7 @@ class RecordingPlatformServices : public engine::PlatformServices {
     // Alerts come only from the host's requests, never per frame: all kept.
     std::vector<std::pair<std::string, std::string>> boxes_;
     std::optional<int> exit_;
+    std::function<std::uint64_t()> seeds_;
 };
 
 }  // namespace platform

@@ -1,6 +1,13 @@
 #include "platform/web/web_services.h"
 
+#include <emscripten/emscripten.h>
+
 #include "engine/base/log.h"
+
+// Every browser the game runs in has Web Crypto; its words are the
+// platform's random device.
+EM_JS(unsigned, glintvale_random_word, (),
+      { return crypto.getRandomValues(new Uint32Array(1))[0]; });
 
 extern "C" {
 int glintvale_open_url(const char* url);
@@ -21,6 +28,10 @@ bool WebPlatformServices::openURL(const std::string& url) {
 void WebPlatformServices::showMessageBox(const std::string& message, const std::string& title) {
     engine::logInfo("alert: " + title + ": " + message);
     glintvale_alert(message.c_str(), title.c_str());
+}
+
+std::uint64_t WebPlatformServices::randomSeed() {
+    return static_cast<std::uint64_t>(glintvale_random_word()) << 32 | glintvale_random_word();
 }
 
 void WebPlatformServices::requestExit(int /*status*/) {

@@ -15,6 +15,8 @@ class WebPlatformServices final : public engine::PlatformServices {
     bool openURL(const std::string& url) override;
     void showMessageBox(const std::string& message, const std::string& title) override;
     void requestExit(int status) override;
+    // From the browser's random device (Web Crypto).
+    std::uint64_t randomSeed() override;
 
     bool exitRequested() const { return exitRequested_; }
 

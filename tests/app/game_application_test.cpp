@@ -1,4 +1,5 @@
 // Launch, background and foreground, as the host drives them.
+#include "app/all_screens.h"
 #include "app/game_state.h"
 #include "engine/engine.h"
 #include "menus/main_screen.h"
@@ -86,6 +87,28 @@ TEST_F(GameApplicationTest, AnExitPopupRequestMadeElsewhereWaitsForTheNextMainSc
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->isPopupOpen());
     EXPECT_FALSE(shouldShowExitPopup);
+}
+
+TEST_F(GameApplicationTest, HeadlessEveryScreenKeepsItsPicturesSizesButNoneOfTheirPixels) {
+    // Nothing draws headless (nor in the JVM host): a picture is decoded
+    // for its size and to find a damaged file, and its pixels go at once.
+    launch();
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    for (const ScreenFactory& s : allScreens()) {
+        SCOPED_TRACE(s.name);
+        Director::getInstance()->replaceScene(s.create());
+        advance(1.0);
+        ASSERT_EQ(screenName(), s.name);
+        EXPECT_GT(cache->size(), 3u);
+        EXPECT_GT(cache->decodedCount(), 0u);
+        EXPECT_EQ(cache->pixelBytes(), 0u) << "no buffer kept, not even an empty one";
+        // The backdrop still has its full size.
+        EXPECT_NE(rt().findNode([](Node* n) {
+            auto* sp = dynamic_cast<Sprite*>(n);
+            return sp && sp->getTexture() && sp->getContentSize().width >= 700;
+        }),
+                  nullptr);
+    }
 }
 
 }  // namespace

@@ -308,6 +308,86 @@ TEST_F(AssetsTest, ADamagedFontIsReportedOnceAndItsLabelsDrawNothing) {
     }
 }
 
+TEST_F(AssetsTest, AGlyphWhoseBoxIsTheWholeCoordinateRangeIsLeftOutBeforeItIsDrawn) {
+    // A font passes every check yet claims, in its head and in each glyph's
+    // header, a box of ±32767 units: at size 50 a glyph of it is a few
+    // thousand pixels square, seconds of rasterizing for one label.
+    const auto real = readAsset("teddybear.ttf");
+    auto huge = real;
+    const auto putS16 = [&huge](std::size_t at, int v) {
+        huge[at] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+        huge[at + 1] = static_cast<std::uint8_t>(v & 0xFF);
+    };
+    const auto u16 = [&real](std::size_t at) {
+        return static_cast<std::size_t>(real[at] << 8 | real[at + 1]);
+    };
+    const auto claimEverything = [&](std::size_t box) {
+        for (int i = 0; i < 4; ++i)
+            putS16(box + 2 * static_cast<std::size_t>(i), i < 2 ? -32767 : 32767);
+    };
+    const std::size_t head = getU32(real, directoryEntry(real, "head") + 8);
+    claimEverything(head + 36);
+    const std::size_t glyf = getU32(real, directoryEntry(real, "glyf") + 8);
+    const std::size_t loca = getU32(real, directoryEntry(real, "loca") + 8);
+    const std::size_t glyphs = u16(getU32(real, directoryEntry(real, "maxp") + 8) + 4);
+    const bool longIndex = real[head + 51] == 1;
+    const auto at = [&](std::size_t g) {
+        return longIndex ? std::size_t{getU32(real, loca + 4 * g)} : 2 * u16(loca + 2 * g);
+    };
+    for (std::size_t g = 0; g < glyphs; ++g) {
+        if (at(g) != at(g + 1))
+            claimEverything(glyf + at(g) + 2);
+    }
+    write("huge-box.ttf", huge);
+    write("teddybear.ttf", real);
+    // The fuzzer's kind: a few hundred bytes, every letter such a glyph.
+    std::filesystem::copy_file(
+        std::filesystem::path(GLINTVALE_SOURCE_DIR) / "fuzz/regressions/font/huge-glyph-box.ttf",
+        dir / "tiny-huge-box.ttf");
+
+    const auto steps = [this](const char* file, char letter) {
+        std::ifstream in(dir / file, std::ios::binary);
+        std::string error;
+        auto face = FontFace::fromBytes({std::istreambuf_iterator<char>(in), {}}, error);
+        EXPECT_TRUE(face) << error;
+        return face ? face->glyphWork(face->glyphFor(letter),
+                                      stbtt_ScaleForPixelHeight(&face->info(), 50))
+                          .steps
+                    : 0;
+    };
+    const std::string text = "All Changes Will Be Lost";
+    Label* good = Label::createWithTTF(text, "teddybear.ttf", 50, {650, 300});
+    scene->addChild(good);
+    step(1);
+    ASSERT_GT(good->getRasterWork(), 0u);
+    EXPECT_EQ(good->getRefusedGlyphs(), 0) << "the real font draws every letter";
+    std::string printable;
+    for (char c = '!'; c <= '~'; ++c) printable += c;
+    for (float size : {8.0f, 20.0f, 76.0f, 200.0f}) {
+        Label* all = Label::createWithTTF(printable + " \xC3\xA9\xC3\x85\xC3\xA7 \xE2\x82\xAC",
+                                          "teddybear.ttf", size);
+        scene->addChild(all);
+        step(1);
+        EXPECT_EQ(all->getRefusedGlyphs(), 0) << "at size " << size;
+        all->removeFromParent();
+    }
+
+    for (const char* name : {"huge-box.ttf", "tiny-huge-box.ttf"}) {
+        SCOPED_TRACE(name);
+        const int before = warningCount();
+        Label* bad = Label::createWithTTF(text, name, 50, {650, 300});
+        ASSERT_TRUE(bad->hasFont()) << "every table is sound; only the boxes lie";
+        scene->addChild(bad);
+        step(1);
+        EXPECT_GE(bad->getRefusedGlyphs(), 20) << "each letter is left out";
+        EXPECT_EQ(bad->getRasterWork(), 0u) << "and nothing of it was rasterized";
+        EXPECT_EQ(warningCount() - before, 1) << "reported once, by name";
+        // What one letter would have cost, against the real one.
+        EXPECT_GT(steps(name, 'A'), 1000 * steps("teddybear.ttf", 'A'));
+        bad->removeFromParent();
+    }
+}
+
 TEST_F(AssetsTest, ADeeplyNestedOrOutOfRangeParticleFileIsRefusedByName) {
     std::string deep = "<plist>";
     for (int i = 0; i < 100000; ++i) deep += "<array>";

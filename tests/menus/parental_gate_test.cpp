@@ -1,6 +1,7 @@
 // The grown-ups' check in front of the privacy page: a grown-up passes in
 // a few seconds by doing the sum shown; a child tapping about does not.
 #include <random>
+#include <set>
 
 #include "app/app_settings.h"
 #include "menus/main_screen.h"
@@ -122,6 +123,54 @@ TEST_F(ParentalGateTest, AChildTappingAboutDoesNotGetThrough) {
     EXPECT_GT(openings, 10);
     EXPECT_EQ(opened(), 0u);
     EXPECT_EQ(screenName(), "Main_screen") << "and never fell through to the play button";
+}
+
+// The sums the check asks at one launch, opened and closed `n` times.
+class ParentalGateLaunchTest : public GameTest {
+  protected:
+    std::vector<std::string> sumsOfALaunch(int n) {
+        ParentalGate::resetWrongAnswers();
+        appSettings().parentalGate = true;
+        launch();
+        advance(3.5);
+        std::vector<std::string> sums;
+        for (int i = 0; i < n; ++i) {
+            tapSprite("MS_privacypolicy.png");
+            ParentalGate* gate = screenAs<Main_screen>().getParentalGate();
+            EXPECT_TRUE(gate && gate->isOpen());
+            if (!gate)
+                break;
+            sums.push_back(gate->question());
+            rt().tap(gate->closeButton());
+        }
+        return sums;
+    }
+};
+
+TEST_F(ParentalGateLaunchTest, EachLaunchAsksOtherSumsFromThePlatformsRandomDevice) {
+    // As on a phone: no seeds given, so the platform's random device.
+    options.randomSeeds = {};
+    const auto first = sumsOfALaunch(3);
+    const auto second = sumsOfALaunch(3);
+    ASSERT_EQ(first.size(), 3u);
+    // Three sums alike by chance: about one launch pair in 10^12.
+    EXPECT_NE(first, second) << "the taps a child watched would open the page again";
+}
+
+TEST_F(ParentalGateLaunchTest, GivenSeedsAskKnownSumsAndPlaysSeedsAreLeftAlone) {
+    options.randomSeeds = testing_support::fixedSeeds(42);
+    const auto sums = sumsOfALaunch(3);
+    const std::uint64_t played = rt().frameNumber();
+    const std::uint32_t playSeed = Director::getInstance()->nextRandomSeed();
+    EXPECT_EQ(sumsOfALaunch(3), sums) << "a test can know its sums";
+    EXPECT_EQ(std::set<std::string>(sums.begin(), sums.end()).size(), 3u)
+        << "a new sum at each opening";
+
+    // The same launch with the check never opened: the particles' seeds,
+    // which replays repeat, come out the same.
+    launch();
+    frames(played);
+    EXPECT_EQ(Director::getInstance()->nextRandomSeed(), playSeed);
 }
 
 TEST_F(ParentalGateTest, WithTheCheckTurnedOffThePrivacyPageOpensAtOnce) {

@@ -104,6 +104,10 @@ std::set<std::string> screensOpenedIn(const std::filesystem::path& sourceDir) {
 
 Monkey::Monkey(platform::HeadlessOptions options, std::uint32_t seed)
     : options_(std::move(options)), rng_(seed), recent_(kRecentEvents) {
+    // The grown-ups' check asks sums from the monkey's seed, so a seed
+    // replays the run it names.
+    if (!options_.randomSeeds)
+        options_.randomSeeds = testing_support::fixedSeeds(seed);
     launch();
 }
 

@@ -36,6 +36,10 @@ std::filesystem::path makeTempDir() {
     }
 }
 
+std::function<std::uint64_t()> fixedSeeds(std::uint64_t first) {
+    return [next = first]() mutable { return next++; };
+}
+
 void EngineTest::SetUp() {
     resetGameState();
     engine::resetWarnings();
@@ -60,6 +64,8 @@ void GameTest::SetUp() {
     tempDir = makeTempDir();
     options.assetDir = assetDir();
     options.storePath = tempDir / "settings.kv";
+    // Every run asks the same sums; a test of the real device sets none.
+    options.randomSeeds = fixedSeeds();
 }
 
 void GameTest::TearDown() {
@@ -70,6 +76,10 @@ void GameTest::TearDown() {
 }
 
 void GameTest::launch() {
+    // A fresh process: the engine of an earlier launch goes first (its
+    // runtime, going later, would end the new one's director).
+    runtime.reset();
+    app.reset();
     runtime = std::make_unique<platform::HeadlessRuntime>(options);
     app = std::make_unique<GameApplication>();
     runtime->launch(*app);

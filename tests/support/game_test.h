@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,7 +41,8 @@ class GameTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Creates the runtime (options may be changed before) and launches.
+    // Creates the runtime (options may be changed before) and launches;
+    // a second launch starts afresh, as a new process.
     void launch();
     platform::HeadlessOptions options;
     std::filesystem::path tempDir;
@@ -87,6 +90,10 @@ std::filesystem::path assetDir();
 std::string readTextFile(const std::filesystem::path& file);
 // A new empty folder under the system temp dir, removed by the fixture.
 std::filesystem::path makeTempDir();
+// Seeds first, first + 1, ... in place of the platform's random device
+// (HeadlessOptions::randomSeeds): the grown-ups' check asks the same sums
+// at every run of a test.
+std::function<std::uint64_t()> fixedSeeds(std::uint64_t first = 1);
 // Whether the event dispatcher passes touches on (a scene change holds them).
 bool touchOn();
 // The particle effects from `file` among `screen`'s children.
