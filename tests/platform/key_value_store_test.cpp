@@ -1,4 +1,6 @@
 // The persisted store: round trip, defaults, damaged files, atomic replace.
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +109,85 @@ TEST_F(KeyValueStoreTest, AFlushThatCannotWriteSaysSoAndKeepsTheValuesInMemory) 
     EXPECT_FALSE(s.flush());
     EXPECT_EQ(engine::warningCount(), 1);
     EXPECT_EQ(s.getIntegerForKey("totalHint", 0), 6);
+}
+
+// A settings path that is no settings file must not hang the start (a
+// FIFO with no writer), read for ever (/dev/zero) or fill memory.
+TEST_F(KeyValueStoreTest, AFileThatIsNoRegularFileOrIsTooLargeReadsAsDefaultsAtOnce) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::filesystem::path&);
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"link to /dev/zero",
+         [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); }},
+        {"folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }},
+        // Well-formed all through, only too long for a settings file.
+        {"too large",
+         [](const std::filesystem::path& f) {
+             std::ofstream out(f);
+             out << "glintvale-settings 1\n";
+             for (std::size_t n = 0; n < KeyValueStore::kMaxFileBytes / 12; ++n)
+                 out << "i key" << n + 100000 << "=1\n";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::resetWarnings();
+        std::filesystem::remove_all(file.parent_path());
+        std::filesystem::create_directories(file.parent_path());
+        c.make(file);
+        KeyValueStore s(file);
+        EXPECT_FALSE(s.hasKey("key100000"));
+        EXPECT_EQ(engine::warningCount(), 1);
+        // A folder cannot be replaced by a file; anything else is, whole.
+        s.setIntegerForKey("totalHint", 2);
+        if (std::string(c.name) != "folder") {
+            ASSERT_TRUE(s.flush());
+            EXPECT_EQ(KeyValueStore(file).getIntegerForKey("totalHint", 0), 2);
+        }
+    }
+}
+
+// Under a file-size limit (ulimit -f) a write past it is a failed flush,
+// said once, with the old file left whole: not the end of the process.
+TEST_F(KeyValueStoreTest, AFlushPastTheFileSizeLimitFailsOnceAndLeavesTheOldFile) {
+    {
+        KeyValueStore s(file);
+        s.setIntegerForKey("totalHint", 7);
+        ASSERT_TRUE(s.flush());
+    }
+    const std::string before = read();
+    ASSERT_GT(before.size(), 8u);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As a shell starts the game: the signal at its default, which ends
+        // the process.
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{8, 8};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(10);
+        engine::resetWarnings();
+        engine::setWarningsPrinted(false);
+        KeyValueStore s(file);
+        s.setIntegerForKey("totalHint", 8);
+        s.setIntegerForKey("sound", 0);
+        const bool first = s.flush(), second = s.flush();
+        const int code = first ? 11 : second ? 12 : engine::warningCount() != 1 ? 13 : 0;
+        ::_exit(s.getIntegerForKey("totalHint", 0) == 8 ? code : 14);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10 setrlimit, 11/12 a flush passed, 13 warnings, 14 value";
+    EXPECT_EQ(read(), before);
+    const std::filesystem::directory_iterator entries(file.parent_path());
+    EXPECT_EQ(std::distance(begin(entries), end(entries)), 1)
+        << "the cut-short temporary file is removed";
 }
 
 TEST_F(KeyValueStoreTest, TheWriteObserverGetsExactlyWhatEachSuccessfulFlushWrote) {
