@@ -1,9 +1,10 @@
 #include "app/app_settings.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
+#include <sstream>
 
+#include "engine/base/bounded_file.h"
 #include "engine/base/log.h"
 
 AppSettings& appSettings() {
@@ -32,27 +33,42 @@ std::string trim(const std::string& s) {
 }  // namespace
 
 namespace {
-// Every key = value line of the config file, later lines winning.
+// A '#' starts a comment at the start of a line or after white space; one
+// inside a value ("https://example.org/p#kids") is part of it.
+std::string withoutComment(const std::string& line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+            return line.substr(0, i);
+    }
+    return line;
+}
+
+// Every key = value line of the config file, later lines winning. Read
+// once for each setting, so each problem is said once, by its key.
 std::map<std::string, std::string> readConfig(const std::filesystem::path& file) {
     std::map<std::string, std::string> values;
     if (file.empty())
         return values;
-    std::ifstream in(file);
-    if (!in)
+    const engine::BoundedRead config = engine::readBoundedRegularFile(file, kMaxConfigBytes);
+    if (config.status == engine::BoundedRead::Status::Missing)
         return values;
+    if (!config.ok()) {
+        engine::warnOnce("conf:" + file.string(),
+                         "config file " + file.string() + " " + config.problem + "; ignored");
+        return values;
+    }
+    std::istringstream in(config.text);
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
-        line = trim(line);
+        line = trim(withoutComment(line));
         if (line.empty())
             continue;
         const auto eq = line.find('=');
         if (eq == std::string::npos) {
-            engine::logWarning(file.string() + ":" + std::to_string(lineNo) +
-                               ": expected key = value; skipped");
+            const std::string where = file.string() + ":" + std::to_string(lineNo);
+            engine::warnOnce("conf:" + where, where + ": expected key = value; skipped");
             continue;
         }
         const std::string value = trim(line.substr(eq + 1));
@@ -112,7 +128,8 @@ bool resolveParentalGate(bool offOnCommandLine, const std::filesystem::path& con
         return true;
     if (it->second == "off")
         return false;
-    engine::logWarning(configFile.string() + ": parental_gate is \"" + it->second +
-                       "\", expected on or off; the check stays on");
+    engine::warnOnce("conf:" + configFile.string() + ":parental_gate",
+                     configFile.string() + ": parental_gate is \"" + it->second +
+                         "\", expected on or off; the check stays on");
     return true;
 }
