@@ -1,6 +1,11 @@
 #include "app/app_settings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -132,4 +137,28 @@ bool resolveParentalGate(bool offOnCommandLine, const std::filesystem::path& con
                      configFile.string() + ": parental_gate is \"" + it->second +
                          "\", expected on or off; the check stays on");
     return true;
+}
+
+bool hasGameContent(const std::filesystem::path& dir) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(dir / "MainScreen_BG.png", ec);
+}
+
+std::optional<std::string> dataDirProblem(const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
+        return "is not a folder";
+    std::filesystem::create_directories(dir, ec);
+    if (ec)
+        return "cannot be made (" + ec.message() + ")";
+    // Named as the store names its temporary files, so one left by a kill
+    // right here is removed at the next start.
+    const std::filesystem::path probe =
+        dir / ("settings.kv.tmp." + std::to_string(::getpid()) + ".probe");
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::string("cannot be written (") + std::strerror(errno) + ")";
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
 }

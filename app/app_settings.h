@@ -42,6 +42,15 @@ std::string resolvePrivacyUrl(const std::optional<std::string>& commandLine,
 // reported and leaves it on.
 bool resolveParentalGate(bool offOnCommandLine, const std::filesystem::path& configFile);
 
+// Whether `dir` holds the game's built content, not just any folder: the
+// first screen's picture must be there. A blank game is no game.
+bool hasGameContent(const std::filesystem::path& dir);
+
+// Why settings cannot be kept in `dir` ("is not a folder", "cannot be
+// written (Permission denied)"), or nothing if they can: the folder is
+// made if missing and a file is created in it and removed again.
+std::optional<std::string> dataDirProblem(const std::filesystem::path& dir);
+
 // A file:// address for a local file, with every byte outside the
 // unreserved set and "/" percent-encoded ("/a b" -> "file:///a%20b").
 std::string fileUrl(const std::filesystem::path& absolutePath);
