@@ -3,7 +3,6 @@
 #include "app/app_settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -56,26 +55,16 @@ TEST_F(ConfigFileTest, AHashStartsACommentOnlyAtTheStartOfALineOrAfterWhiteSpace
 }
 
 TEST_F(ConfigFileTest, AConfigPathThatIsNoConfigFileIsIgnoredAtOnceWithOneWarning) {
-    struct Case {
-        const char* name;
-        void (*make)(const std::filesystem::path&);
-    } cases[] = {
-        {"fifo", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
-        {"link to /dev/zero",
-         [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); }},
-        // A valid line first, then more than a config file holds.
-        {"too large",
-         [](const std::filesystem::path& f) {
-             std::ofstream out(f);
-             out << "privacy_url = https://example.org/big\n";
-             out << std::string(kMaxConfigBytes, '#') << "\n";
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const std::string kind : {"fifo", "link to /dev/zero", "too large"}) {
+        SCOPED_TRACE(kind);
         engine::resetWarnings();
         std::filesystem::remove(file);
-        c.make(file);
+        if (kind == "too large") {
+            // A valid line first, then more than a config file holds.
+            write("privacy_url = https://example.org/big\n" + std::string(kMaxConfigBytes, '#'));
+        } else {
+            testing_support::makeUnfitFile(file, kind);
+        }
         EXPECT_EQ(readPrivacyUrlFromConfig(file), std::nullopt);
         EXPECT_TRUE(resolveParentalGate(false, file));
         EXPECT_EQ(engine::warningCount(), 1) << "said once, though read for each setting";

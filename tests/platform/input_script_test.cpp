@@ -2,7 +2,6 @@
 #include "platform/input_script.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,8 +82,8 @@ TEST(InputScript, FormattedEventsParseBackToThemselves) {
 // never read for ever, never blocked on, never held in memory whole.
 TEST(InputScript, OnlyARegularFileOfBoundedSizeIsLoaded) {
     const auto dir = testing_support::makeTempDir();
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    std::filesystem::create_symlink("/dev/zero", dir / "zero");
+    testing_support::makeUnfitFile(dir / "fifo", "fifo");
+    testing_support::makeUnfitFile(dir / "zero", "link to /dev/zero");
     // Sparse: as large as it says, without the disk it would take.
     std::ofstream(dir / "huge").close();
     std::filesystem::resize_file(dir / "huge", platform::kMaxScriptBytes + 1);

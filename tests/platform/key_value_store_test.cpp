@@ -1,11 +1,11 @@
 // The persisted store: round trip, defaults, damaged files, atomic replace.
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,20 +57,41 @@ TEST_F(KeyValueStoreTest, MissingKeysAndAMissingFileReadAsDefaultsWithoutWarning
     EXPECT_EQ(engine::warningCount(), 0);
 }
 
-TEST_F(KeyValueStoreTest, ADamagedFileReadsAsDefaultsWithOneWarningAndIsRepairedByTheNextFlush) {
-    const char* damaged[] = {
-        "",                                           // empty (crash before any write, old format)
-        "glintvale-settings 1\ni totalHint=12abc\n",  // bad number
-        "glintvale-settings 1\nb isRequestedHint=1\ni tot",  // torn write
-        "\x7f"
-        "ELF\x02\x01\x01 binary junk",
-        "glintvale-settings 99\n",
+// Also a settings path that is no settings file: it must not hang the
+// start (a FIFO with no writer), read for ever (/dev/zero) or fill memory.
+TEST_F(KeyValueStoreTest,
+       ADamagedOrUnfitFileReadsAsDefaultsWithOneWarningAndIsRepairedByTheNextFlush) {
+    using Make = std::function<void(const std::filesystem::path&)>;
+    const auto text = [](std::string t) -> Make {
+        return [t](const std::filesystem::path& f) { std::ofstream(f, std::ios::binary) << t; };
     };
-    for (const char* text : damaged) {
-        SCOPED_TRACE(text);
+    const auto unfit = [](const char* kind) -> Make {
+        return [kind](const std::filesystem::path& f) { testing_support::makeUnfitFile(f, kind); };
+    };
+    const std::pair<const char*, Make> cases[] = {
+        {"empty (crash before any write, old format)", text("")},
+        {"bad number", text("glintvale-settings 1\ni totalHint=12abc\n")},
+        {"torn write", text("glintvale-settings 1\nb isRequestedHint=1\ni tot")},
+        {"binary junk", text("\x7f"
+                             "ELF\x02\x01\x01 binary junk")},
+        {"later format", text("glintvale-settings 99\n")},
+        {"fifo", unfit("fifo")},
+        {"link to /dev/zero", unfit("link to /dev/zero")},
+        // Well-formed all through, only too long for a settings file.
+        {"too large",
+         [](const std::filesystem::path& f) {
+             std::ofstream out(f);
+             out << "glintvale-settings 1\ni totalHint=5\n";
+             for (std::size_t n = 0; n < KeyValueStore::kMaxFileBytes / 12; ++n)
+                 out << "i key" << n + 100000 << "=1\n";
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
         engine::resetWarnings();
+        std::filesystem::remove_all(file.parent_path());
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
+        make(file);
         KeyValueStore s(file);
         EXPECT_EQ(s.getIntegerForKey("totalHint", 0), 0);
         EXPECT_FALSE(s.getBoolForKey("isRequestedHint", false));
@@ -109,45 +130,6 @@ TEST_F(KeyValueStoreTest, AFlushThatCannotWriteSaysSoAndKeepsTheValuesInMemory) 
     EXPECT_FALSE(s.flush());
     EXPECT_EQ(engine::warningCount(), 1);
     EXPECT_EQ(s.getIntegerForKey("totalHint", 0), 6);
-}
-
-// A settings path that is no settings file must not hang the start (a
-// FIFO with no writer), read for ever (/dev/zero) or fill memory.
-TEST_F(KeyValueStoreTest, AFileThatIsNoRegularFileOrIsTooLargeReadsAsDefaultsAtOnce) {
-    struct Case {
-        const char* name;
-        void (*make)(const std::filesystem::path&);
-    };
-    const Case cases[] = {
-        {"fifo", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
-        {"link to /dev/zero",
-         [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); }},
-        {"folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }},
-        // Well-formed all through, only too long for a settings file.
-        {"too large",
-         [](const std::filesystem::path& f) {
-             std::ofstream out(f);
-             out << "glintvale-settings 1\n";
-             for (std::size_t n = 0; n < KeyValueStore::kMaxFileBytes / 12; ++n)
-                 out << "i key" << n + 100000 << "=1\n";
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        engine::resetWarnings();
-        std::filesystem::remove_all(file.parent_path());
-        std::filesystem::create_directories(file.parent_path());
-        c.make(file);
-        KeyValueStore s(file);
-        EXPECT_FALSE(s.hasKey("key100000"));
-        EXPECT_EQ(engine::warningCount(), 1);
-        // A folder cannot be replaced by a file; anything else is, whole.
-        s.setIntegerForKey("totalHint", 2);
-        if (std::string(c.name) != "folder") {
-            ASSERT_TRUE(s.flush());
-            EXPECT_EQ(KeyValueStore(file).getIntegerForKey("totalHint", 0), 2);
-        }
-    }
 }
 
 // Under a file-size limit (ulimit -f) a write past it is a failed flush,

@@ -1,5 +1,7 @@
 #include "tests/support/game_test.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <random>
 
@@ -33,6 +35,16 @@ std::filesystem::path makeTempDir() {
         std::error_code ec;
         if (std::filesystem::create_directory(dir, ec))
             return dir;
+    }
+}
+
+void makeUnfitFile(const std::filesystem::path& at, std::string_view kind) {
+    if (kind == "fifo") {
+        ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0) << at;
+    } else if (kind == "link to /dev/zero") {
+        std::filesystem::create_symlink("/dev/zero", at);
+    } else {
+        FAIL() << "no unfit file called " << kind;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/game_application.h"
@@ -87,6 +88,10 @@ std::filesystem::path assetDir();
 std::string readTextFile(const std::filesystem::path& file);
 // A new empty folder under the system temp dir, removed by the fixture.
 std::filesystem::path makeTempDir();
+// A path outside input may name that is no file to read, made at `at`:
+// "fifo" (no writer: a plain open for reading blocks for ever) or
+// "link to /dev/zero" (a read that never ends).
+void makeUnfitFile(const std::filesystem::path& at, std::string_view kind);
 // Whether the event dispatcher passes touches on (a scene change holds them).
 bool touchOn();
 // The particle effects from `file` among `screen`'s children.
