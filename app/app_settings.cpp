@@ -1,9 +1,15 @@
 #include "app/app_settings.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <map>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "engine/base/bounded_file.h"
 #include "engine/base/log.h"
 
 AppSettings& appSettings() {
@@ -32,27 +38,42 @@ std::string trim(const std::string& s) {
 }  // namespace
 
 namespace {
-// Every key = value line of the config file, later lines winning.
+// A '#' starts a comment at the start of a line or after white space; one
+// inside a value ("https://example.org/p#kids") is part of it.
+std::string withoutComment(const std::string& line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+            return line.substr(0, i);
+    }
+    return line;
+}
+
+// Every key = value line of the config file, later lines winning. Read
+// once for each setting, so each problem is said once, by its key.
 std::map<std::string, std::string> readConfig(const std::filesystem::path& file) {
     std::map<std::string, std::string> values;
     if (file.empty())
         return values;
-    std::ifstream in(file);
-    if (!in)
+    const engine::BoundedRead config = engine::readBoundedRegularFile(file, kMaxConfigBytes);
+    if (config.status == engine::BoundedRead::Status::Missing)
         return values;
+    if (!config.ok()) {
+        engine::warnOnce("conf:" + file.string(),
+                         "config file " + file.string() + " " + config.problem + "; ignored");
+        return values;
+    }
+    std::istringstream in(config.text);
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
-        line = trim(line);
+        line = trim(withoutComment(line));
         if (line.empty())
             continue;
         const auto eq = line.find('=');
         if (eq == std::string::npos) {
-            engine::logWarning(file.string() + ":" + std::to_string(lineNo) +
-                               ": expected key = value; skipped");
+            const std::string where = file.string() + ":" + std::to_string(lineNo);
+            engine::warnOnce("conf:" + where, where + ": expected key = value; skipped");
             continue;
         }
         const std::string value = trim(line.substr(eq + 1));
@@ -112,7 +133,32 @@ bool resolveParentalGate(bool offOnCommandLine, const std::filesystem::path& con
         return true;
     if (it->second == "off")
         return false;
-    engine::logWarning(configFile.string() + ": parental_gate is \"" + it->second +
-                       "\", expected on or off; the check stays on");
+    engine::warnOnce("conf:" + configFile.string() + ":parental_gate",
+                     configFile.string() + ": parental_gate is \"" + it->second +
+                         "\", expected on or off; the check stays on");
     return true;
+}
+
+bool hasGameContent(const std::filesystem::path& dir) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(dir / "MainScreen_BG.png", ec);
+}
+
+std::optional<std::string> dataDirProblem(const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
+        return "is not a folder";
+    std::filesystem::create_directories(dir, ec);
+    if (ec)
+        return "cannot be made (" + ec.message() + ")";
+    // Named as the store names its temporary files, so one left by a kill
+    // right here is removed at the next start.
+    const std::filesystem::path probe =
+        dir / ("settings.kv.tmp." + std::to_string(::getpid()) + ".probe");
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::string("cannot be written (") + std::strerror(errno) + ")";
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
 }

@@ -2,11 +2,13 @@
 // virtual time for tests, replays and CI. See `glintvale --help`.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/app_settings.h"
@@ -30,19 +32,25 @@ constexpr const char* kUsage = R"(usage: glintvale [options]
   --headless            run with no window and no sound, on virtual time
   --frames N            run N frames (headless default 120; a window runs until
                         closed); with --replay, N more frames after the
-                        script's last event; at most 2160000 (10 hours)
-  --replay FILE         play an input script (format below)
+                        script's last event; at most 2160000 (10 hours);
+                        not with --screenshot
+  --replay FILE         play an input script (format below; at most 64 MiB)
   --record FILE         window only: write this session's input as a script
   --screenshot FILE     window only: render offscreen, save a PNG, then exit
+                        (status 1 if the run ends before the picture)
   --after SECONDS       with --screenshot: how long to play first (default 4)
   --offscreen           window only: use SDL's offscreen video driver (no display)
   --size WxH            window only: window (or screenshot) size in pixels; the
                         game keeps its shape inside, with a border
   --assets DIR          where the built content is (default: next to the binary)
-  --data-dir DIR        where settings are stored (default: ~/.local/share/glintvale)
+  --data-dir DIR        where settings are stored (default: ~/.local/share/glintvale);
+                        made if missing, refused if it cannot be written
   --privacy-url URL     the privacy-policy page to open
   --no-parental-gate    open the privacy page without the grown-up check
   --help                this text
+
+Each option is given once; a value never starts with -- (write ./--name).
+--replay, --record and --screenshot name three different files.
 
 Input scripts (--replay, --record) hold one event a line; # starts a comment:
   <frame> down <x> <y>      <frame> move <x> <y>      <frame> up <x> <y>
@@ -51,8 +59,9 @@ Input scripts (--replay, --record) hold one event a line; # starts a comment:
 of the 768 x 1024 design area, origin bottom-left.
 
 Settings are also read from the environment (GLINTVALE_PRIVACY_URL) and from
-~/.config/glintvale/glintvale.conf (privacy_url = ..., parental_gate = on|off);
-the command line wins. Exit status: 0 when the game ends, 1 when it cannot
+~/.config/glintvale/glintvale.conf (privacy_url = ..., parental_gate = on|off;
+# starts a comment at the start of a line or after a space or tab; at most
+64 KiB); the command line wins. Exit status: 0 when the game ends, 1 when it cannot
 start, 2 for a wrong command line or script.
 )";
 
@@ -93,6 +102,16 @@ bool parseFrames(const std::string& s, std::uint64_t& out) {
     return out <= platform::kMaxFrame;
 }
 
+// Whether two paths name one file, existing or not yet.
+bool sameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec))
+        return true;
+    std::error_code ea, eb;
+    const fs::path ca = fs::weakly_canonical(a, ea), cb = fs::weakly_canonical(b, eb);
+    return !ea && !eb && ca == cb;
+}
+
 int refuse(const std::string& why) {
     std::cerr << "glintvale: " << why << "\n";
     return 2;
@@ -101,18 +120,26 @@ int refuse(const std::string& why) {
 // Returns 0 to go on, -1 to stop with status 0 (help), or the exit status
 // to stop with. Every refusal is one line on stderr.
 int parse(int argc, char** argv, Options& o) {
+    std::set<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         std::string v;
         const bool takesValue = a == "--frames" || a == "--after" || a == "--replay" ||
                                 a == "--record" || a == "--screenshot" || a == "--assets" ||
                                 a == "--data-dir" || a == "--privacy-url" || a == "--size";
+        // Said twice, one of the two would be silently ignored.
+        if (!seen.insert(a).second)
+            return refuse(a + " is given twice; give it once");
         if (takesValue) {
             if (i + 1 >= argc)
                 return refuse(a + " needs a value");
             v = argv[++i];
             if (v.empty())
                 return refuse(a + " needs a value, not an empty one");
+            // "--replay --headless": the value was forgotten. A file whose
+            // name starts so is given as ./--name.
+            if (v.starts_with("--"))
+                return refuse(a + " needs a value, not the option " + v);
         }
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
@@ -163,6 +190,23 @@ int parse(int argc, char** argv, Options& o) {
     }
     if (o.after && !o.screenshot)
         return refuse("--after only goes with --screenshot");
+    // The picture ends a screenshot run; a frame count would end it first,
+    // or never matter.
+    if (o.frames && o.screenshot)
+        return refuse("--frames does not go with --screenshot (--after says when to take it)");
+    // A run must not write over the script it plays, nor one output over another.
+    const std::pair<const std::optional<fs::path>*, const char*> files[] = {
+        {&o.replay, "--replay"}, {&o.record, "--record"}, {&o.screenshot, "--screenshot"}};
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        for (std::size_t j = i + 1; j < std::size(files); ++j) {
+            const auto& [first, firstName] = files[i];
+            const auto& [second, secondName] = files[j];
+            if (*first && *second && sameFile(**first, **second)) {
+                return refuse(std::string(firstName) + " and " + secondName +
+                              " name the same file, " + (*first)->string());
+            }
+        }
+    }
     if (o.headless) {
         for (const auto& [given, name] :
              {std::pair{o.record.has_value(), "--record"},
@@ -209,16 +253,24 @@ int runHeadless(const Options& o, const fs::path& assets, const fs::path& storeP
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) must fail a write, not end the game: a
+    // settings flush, a recording or a screenshot then says it could not.
+    std::signal(SIGXFSZ, SIG_IGN);
     Options o;
     if (int rc = parse(argc, argv, o); rc != 0)
         return rc < 0 ? 0 : rc;
 
     const fs::path assets = o.assets ? *o.assets : defaultAssetDir(argv[0]);
     std::error_code ec;
-    if (!fs::is_directory(assets, ec)) {
-        std::cerr << "glintvale: no content folder at " << assets
-                  << " (build the game first, or pass --assets DIR)\n";
+    const bool folder = fs::is_directory(assets, ec);
+    if (!folder || !hasGameContent(assets)) {
+        std::cerr << "glintvale: " << (folder ? "no game content in " : "no content folder at ")
+                  << assets << " (build the game first, or pass --assets DIR)\n";
         return 1;
+    }
+    if (o.dataDir) {
+        if (auto problem = dataDirProblem(*o.dataDir))
+            return refuse("--data-dir " + o.dataDir->string() + " " + *problem);
     }
     engine::FileUtils::getInstance().setAssetRoot(assets);
     appSettings().privacyPolicyUrl = resolvePrivacyUrl(o.privacyUrl, defaultConfigPath(), assets);

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
+
+#include "engine/base/bounded_file.h"
 
 namespace platform {
 namespace {
@@ -36,20 +37,34 @@ bool parseCoord(const std::string& s, float& out) {
     return true;
 }
 
+// The words of a line, split at white space as a stream would.
+void splitWords(std::string_view line, std::vector<std::string>& words) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    words.clear();
+    for (auto b = line.find_first_not_of(kSpace); b != std::string_view::npos;
+         b = line.find_first_not_of(kSpace, b)) {
+        const auto e = std::min(line.find_first_of(kSpace, b), line.size());
+        words.emplace_back(line.substr(b, e - b));
+        b = e;
+    }
+}
+
 }  // namespace
 
 std::optional<InputScript> parseInputScript(const std::string& text, std::string& error) {
     InputScript script;
-    std::istringstream in(text);
-    std::string line;
+    // Lines and words are cut out of the text in place: a long recording
+    // is held once, not copied line by line into streams.
+    std::string_view rest(text);
+    std::vector<std::string> w;
     int lineNo = 0;
-    while (std::getline(in, line)) {
+    while (!rest.empty()) {
+        const auto newline = rest.find('\n');
+        std::string_view line = rest.substr(0, newline);
+        rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
         ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
+        line = line.substr(0, line.find('#'));
+        splitWords(line, w);
         if (w.empty())
             continue;
         auto fail = [&](const std::string& why) {
@@ -96,15 +111,13 @@ std::optional<InputScript> loadInputScript(const std::string& path, std::string&
         error = "input script \"" + path + "\" is a folder, not a file";
         return std::nullopt;
     }
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read input script \"" + path + "\"";
+    const engine::BoundedRead file = engine::readBoundedRegularFile(path, kMaxScriptBytes);
+    if (!file.ok()) {
+        error = "input script \"" + path + "\" " + file.problem;
         return std::nullopt;
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
     std::string inner;
-    auto script = parseInputScript(buf.str(), inner);
+    auto script = parseInputScript(file.text, inner);
     if (!script)
         error = path + ": " + inner;
     return script;

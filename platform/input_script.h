@@ -14,6 +14,7 @@
 // <x> <y> are design units of the 768 × 1024 design area, origin bottom-left.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ struct InputEvent {
 // second. Anything larger is a typo, not a session.
 constexpr std::uint64_t kMaxFrame = 10ull * 3600 * 60;
 
+// The largest script file read: a ten-hour session (kMaxFrame) with an
+// event on every frame is about 58 MB. Anything larger is not a recording.
+constexpr std::size_t kMaxScriptBytes = 64u << 20;
+
 struct InputScript {
     std::vector<InputEvent> events;  // sorted by frame, file order kept
 };
@@ -41,7 +46,8 @@ struct InputScript {
 // Parses a whole script. On the first malformed line returns nothing and
 // sets `error` to "line N: reason". Frames past kMaxFrame are malformed.
 std::optional<InputScript> parseInputScript(const std::string& text, std::string& error);
-// A folder or an unreadable file is refused, like a malformed line.
+// A folder, a FIFO, a device, a file larger than kMaxScriptBytes or an
+// unreadable file is refused, like a malformed line (and never blocks).
 std::optional<InputScript> loadInputScript(const std::string& path, std::string& error);
 
 // One line, without the newline, in the form parseInputScript reads.

@@ -15,10 +15,17 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 preset=debug
 build=""
 args=()
+# The value of --preset or --build-dir: present, and not the next flag.
+value_of() {
+  if [ $# -lt 2 ] || [ -z "$2" ] || [[ "$2" == --* ]]; then
+    echo "jvm-host: $1 needs a value" >&2
+    exit 2
+  fi
+}
 while [ $# -gt 0 ]; do
   case "$1" in
-    --preset) preset="${2:?--preset needs a value}"; shift 2 ;;
-    --build-dir) build="${2:?--build-dir needs a value}"; shift 2 ;;
+    --preset) value_of "$@"; preset="$2"; shift 2 ;;
+    --build-dir) value_of "$@"; build="$2"; shift 2 ;;
     *) args+=("$1"); shift ;;
   esac
 done

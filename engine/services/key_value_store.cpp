@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <thread>
 
+#include "engine/base/bounded_file.h"
 #include "engine/base/log.h"
 
 namespace engine {
@@ -46,6 +46,24 @@ bool parseFloat(const std::string& s, float& out) {
         return false;
     out = v;
     return true;
+}
+
+// A write past the file-size limit (ulimit -f) raises SIGXFSZ, whose
+// default action ends the process before write() can return EFBIG. The
+// store would rather fail that one write and let the game play on, so the
+// signal is ignored, unless a host has installed a handler of its own.
+void ignoreFileSizeSignal() {
+#ifdef SIGXFSZ
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        ::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+// Said once per file: a full disk would otherwise repeat it at every flush.
+void reportWriteFailure(const std::filesystem::path& file, const std::string& what, int error) {
+    warnOnce("kvwrite:" + file.string(), "cannot write settings file \"" + what + "\": " +
+                                             std::strerror(error) + "; playing on without saving");
 }
 
 }  // namespace
@@ -91,9 +109,15 @@ std::filesystem::path KeyValueStore::defaultPath() {
 }
 
 void KeyValueStore::load() {
-    std::ifstream in(file_);
-    if (!in)
+    BoundedRead file = readBoundedRegularFile(file_, kMaxFileBytes);
+    if (file.status == BoundedRead::Status::Missing)
         return;  // first run: nothing stored yet
+    if (!file.ok()) {
+        warnOnce("kv:" + file_.string(),
+                 "settings file \"" + file_.string() + "\" " + file.problem + "; using defaults");
+        return;
+    }
+    std::istringstream in(std::move(file.text));
     std::map<std::string, Value> loaded;
     std::string line;
     bool ok = static_cast<bool>(std::getline(in, line)) && line == kHeader;
@@ -201,33 +225,37 @@ bool KeyValueStore::flush() {
     tmpName << file_.string() << ".tmp." << ::getpid() << '.'
             << std::hash<std::thread::id>{}(std::this_thread::get_id());
     const std::string tmp = tmpName.str();
+    ignoreFileSizeSignal();
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        logWarning("cannot write settings file \"" + tmp + "\": " + std::strerror(errno));
+        reportWriteFailure(file_, tmp, errno);
         return false;
     }
     const char* p = text.data();
     std::size_t left = text.size();
-    bool ok = true;
+    int error = 0;
+    // A write cut short (the limit reached half-way) is followed by one
+    // that fails and says why: EFBIG, ENOSPC.
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            ok = false;
+            error = n < 0 ? errno : EIO;
             break;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = std::rename(tmp.c_str(), file_.c_str()) == 0;
-    if (!ok) {
-        logWarning("cannot write settings file \"" + file_.string() +
-                   "\": " + std::strerror(errno));
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(tmp.c_str(), file_.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
         ::unlink(tmp.c_str());
+        reportWriteFailure(file_, file_.string(), error);
         return false;
     }
     std::function<void(const std::string&)> observer;

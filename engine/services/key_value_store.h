@@ -3,12 +3,17 @@
 // Values live in memory and are written by flush() to one small text file in
 // the user's data directory. The write is atomic (temporary file, fsync,
 // rename), so a crash mid-flush leaves either the old or the new file, never
-// a torn one. A missing file reads as empty; a damaged one is reported once
-// and reads as empty too (the game then sees its defaults). Temporary files
-// left by a writer that was killed mid-flush are removed at the next start.
-// Thread-safe: the host's callbacks may use it from another thread.
+// a torn one. A missing file reads as empty; a damaged one, one that is not
+// a regular file (a FIFO, a link to a device) or one larger than
+// kMaxFileBytes is reported once and reads as empty too (the game then sees
+// its defaults). A write that cannot complete (a full disk, a file-size
+// limit) fails like any other, is reported once and leaves the file as it
+// was. Temporary files left by a writer that was killed mid-flush are
+// removed at the next start. Thread-safe: the host's callbacks may use it
+// from another thread.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,6 +24,10 @@ namespace engine {
 
 class KeyValueStore {
   public:
+    // The file holds a handful of short lines; anything near this size is
+    // not a settings file.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
     // No file: values live only in memory and flush() does nothing.
     KeyValueStore() = default;
     explicit KeyValueStore(std::filesystem::path file);

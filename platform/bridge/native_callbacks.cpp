@@ -1,5 +1,7 @@
 #include "platform/bridge/native_callbacks.h"
 
+#include <cstdint>
+#include <limits>
 #include <mutex>
 
 #include "app/game_state.h"
@@ -9,6 +11,15 @@
 #include "platform/bridge/host_bridge.h"
 
 namespace platform::native {
+namespace {
+
+// A hint counter stops at its largest value rather than wrapping to a
+// negative count (a stored value may have been written by anyone).
+int oneMore(int count) {
+    return count == std::numeric_limits<int>::max() ? count : count + 1;
+}
+
+}  // namespace
 
 void onExitPopupRequested() {
     shouldShowExitPopup = true;
@@ -27,14 +38,16 @@ void onAdMobRewardGranted() {
         return;
     const int old = store->getIntegerForKey("totalHint", 0);
     store->setBoolForKey("isRequestedHint", false);
-    store->setIntegerForKey("totalHint", old + 1);
+    store->setIntegerForKey("totalHint", oneMore(old));
     store->flush();
 }
 
 void onAdColonyRewardViewed(bool rewarded) {
     if (!rewarded)
         hostBridge().showFullScreenAdMob();
-    totalHint += 1;
+    std::int32_t count = totalHint.load();
+    while (!totalHint.compare_exchange_weak(count, oneMore(count))) {
+    }
 }
 
 void onUnityAdsRewardGranted() {

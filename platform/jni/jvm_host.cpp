@@ -92,9 +92,11 @@ JNIEXPORT void JNICALL Java_org_glintvale_host_JvmHost_start(JNIEnv* env, jclass
     stopGame();
     const fs::path assetDir = utf8(env, assets);
     std::error_code ec;
-    if (!fs::is_directory(assetDir, ec)) {
-        throwJava(env, "java/lang/IllegalArgumentException",
-                  "no content folder at " + assetDir.string());
+    if (!fs::is_directory(assetDir, ec) || !hasGameContent(assetDir)) {
+        throwJava(
+            env, "java/lang/IllegalArgumentException",
+            (fs::is_directory(assetDir, ec) ? "no game content in " : "no content folder at ") +
+                assetDir.string());
         return;
     }
     platform::HeadlessOptions options;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -38,6 +40,28 @@ bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
+}
+
+std::string envValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0", or both: where the window was
+// to open, for the one line that says it could not.
+std::string displaysNamed() {
+    std::string named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const std::string v = envValue(name); !v.empty())
+            named += (named.empty() ? "" : " or ") + std::string(name) + "=" + v;
+    }
+    return named.empty() ? "SDL_VIDEODRIVER=" + envValue("SDL_VIDEODRIVER") : named;
+}
+
+// Drivers that draw where nobody sees: SDL falls back to them when no
+// display answers, and a window there would run unseen for ever.
+bool drawsNowhere(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 // Portrait, 3:5, as large as the usable display area allows less a margin:
@@ -79,17 +103,34 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
         return;
     }
     const bool offscreen = options.offscreen || (screenshot && !hasDisplay());
-    if (offscreen)
+    const bool window = !offscreen && !screenshot;
+    if (offscreen) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    } else if (window && !namedDriver) {
+        // Only the kind of display named is tried: SDL would otherwise go
+        // on to others, down to its offscreen driver.
+        const bool x11 = !envValue("DISPLAY").empty(),
+                   wayland = !envValue("WAYLAND_DISPLAY").empty();
+        if (x11 != wayland)
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+    }
     // Touch screens send finger events; the mouse copies SDL would make of
     // them would be a second touch.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    const std::string noWindow = "cannot open a window on " + displaysNamed();
+    const char* tryInstead = "; use --headless, --screenshot FILE or --offscreen";
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error_ = std::string("cannot start SDL video: ") + SDL_GetError();
+        error_ = (window ? noWindow + " (" + SDL_GetError() + ")" + tryInstead
+                         : std::string("cannot start SDL video: ") + SDL_GetError());
         return;
     }
     sdlStarted_ = true;
+    if (window && drawsNowhere(SDL_GetCurrentVideoDriver())) {
+        error_ = noWindow + " (only SDL's " + SDL_GetCurrentVideoDriver() + " driver started)" +
+                 tryInstead;
+        return;
+    }
 
     app_.initGLContextAttrs();
     const engine::GLContextAttrs attrs = engine::GLView::getGLContextAttrs();
@@ -134,12 +175,11 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     keepGlDriverLoadedForLeakChecks();
     // A visible window steps on the wall clock and presents as often as the
     // display lets it; offscreen runs step once a frame, unpaced.
-    const bool live = !offscreen && !screenshot;
-    vsync_ = live && SDL_GL_SetSwapInterval(1) == 0;
-    if (!live)
+    vsync_ = window && SDL_GL_SetSwapInterval(1) == 0;
+    if (!window)
         SDL_GL_SetSwapInterval(0);
     clock_ = options.clock;
-    if (!clock_ && live) {
+    if (!clock_ && window) {
         wallClock_ = std::make_unique<engine::SteadyFrameClock>();
         clock_ = wallClock_.get();
     }
@@ -175,7 +215,7 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     store_ = options.storePath.empty() ? std::make_unique<engine::KeyValueStore>()
                                        : std::make_unique<engine::KeyValueStore>(options.storePath);
     director->setKeyValueStore(store_.get());
-    services_ = std::make_unique<DesktopPlatformServices>("xdg-open", !offscreen && !screenshot);
+    services_ = std::make_unique<DesktopPlatformServices>("xdg-open", window);
     director->setPlatformServices(services_.get());
     platform::setHostBridge(&bridge_);
 
@@ -317,6 +357,14 @@ void DesktopSession::finish(int status) {
         return;
     done_ = true;
     status_ = status;
+    if (screenshotFrame_ && !shotTried_) {
+        // A run that was to end in a picture and ended before it failed.
+        engine::logWarning("screenshot: the run ended after " + std::to_string(frame_) +
+                           " frames, before its picture at frame " +
+                           std::to_string(*screenshotFrame_) + "; " +
+                           options_.screenshotPath->string() + " not written");
+        status_ = 1;
+    }
 }
 
 bool DesktopSession::takeScreenshot() {
@@ -383,8 +431,10 @@ bool DesktopSession::runFrame() {
         ++presented_;
         giveBackFreedMemory();
     }
-    if (!done_ && screenshotFrame_ && frame_ >= *screenshotFrame_)
+    if (!done_ && screenshotFrame_ && frame_ >= *screenshotFrame_) {
+        shotTried_ = true;
         finish(takeScreenshot() ? 0 : 1);
+    }
     if (done_) {
         store_->flush();
         return false;

@@ -106,6 +106,7 @@ class DesktopSession {
     std::uint64_t frame_ = 0;
     std::optional<std::uint64_t> frameLimit_;
     std::optional<std::uint64_t> screenshotFrame_;
+    bool shotTried_ = false;
     bool background_ = false;
     bool done_ = false;
     int status_ = 0;

@@ -600,4 +600,23 @@ TEST_F(DesktopSessionTest, AScreenshotIsTheDesignWidthAtThreeToFive) {
     EXPECT_EQ(be32(20), 1280);
 }
 
+// A run that was to end in a picture but ended first (a frame limit, the
+// game asking to exit) failed: status 1, and no file pretends otherwise.
+TEST_F(DesktopSessionTest, AScreenshotRunThatEndsBeforeItsPictureFails) {
+    options.screenshotPath = dir / "shot.png";
+    options.screenshotAfter = 5;
+    for (const bool exitAsked : {false, true}) {
+        SCOPED_TRACE(exitAsked ? "exit asked" : "frame limit");
+        options.frames = exitAsked ? std::nullopt : std::optional<std::uint64_t>(10);
+        restart();
+        if (exitAsked)
+            Director::getInstance()->getPlatformServices()->requestExit(0);
+        while (session->runFrame()) {
+        }
+        EXPECT_LT(session->frame(), 300u);
+        EXPECT_EQ(session->exitStatus(), 1);
+        EXPECT_FALSE(fs::exists(*options.screenshotPath));
+    }
+}
+
 }  // namespace

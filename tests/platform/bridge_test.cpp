@@ -1,5 +1,6 @@
 // The host's callbacks: what each one does, and that they are safe when
 // they arrive on the host's own threads while the game runs.
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -54,6 +55,24 @@ TEST_F(BridgeTest, EachCallbackDoesItsOneThing) {
     native::onViewScaledUp();
     native::onViewScaledDown();
     EXPECT_EQ(rt().bridge().calls().size(), callsBefore);
+}
+
+// Both hint counters stop at the largest value an int holds instead of
+// wrapping round to a negative count.
+TEST_F(BridgeTest, ARewardAtTheLargestCountKeepsIt) {
+    launch();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    rt().store().setIntegerForKey("totalHint", kMax);
+    rt().store().setBoolForKey("isRequestedHint", true);
+    native::onAdMobRewardGranted();
+    EXPECT_EQ(rt().store().getIntegerForKey("totalHint", 0), kMax);
+    EXPECT_FALSE(rt().store().getBoolForKey("isRequestedHint", true)) << "the grant was taken";
+
+    totalHint = kMax - 1;
+    native::onAdColonyRewardViewed(true);
+    EXPECT_EQ(totalHint, kMax);
+    native::onAdColonyRewardViewed(true);
+    EXPECT_EQ(totalHint, kMax);
 }
 
 TEST_F(BridgeTest, CallbacksFromHostThreadsWhileTheGameRunsLoseNothing) {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/game_test.h"
+
 using platform::InputEvent;
 using platform::parseInputScript;
 
@@ -71,6 +76,38 @@ TEST(InputScript, FormattedEventsParseBackToThemselves) {
         EXPECT_NEAR(s->events[i].position.x, events[i].position.x, 0.005);
         EXPECT_NEAR(s->events[i].position.y, events[i].position.y, 0.005);
     }
+}
+
+// A path given as a script that is no script file is refused at once:
+// never read for ever, never blocked on, never held in memory whole.
+TEST(InputScript, OnlyARegularFileOfBoundedSizeIsLoaded) {
+    const auto dir = testing_support::makeTempDir();
+    testing_support::makeUnfitFile(dir / "fifo", "fifo");
+    testing_support::makeUnfitFile(dir / "zero", "link to /dev/zero");
+    // Sparse: as large as it says, without the disk it would take.
+    std::ofstream(dir / "huge").close();
+    std::filesystem::resize_file(dir / "huge", platform::kMaxScriptBytes + 1);
+    std::ofstream(dir / "fits") << "1 back\n";
+    struct Case {
+        std::filesystem::path path;
+        const char* problem;  // empty: loads
+    } cases[] = {
+        {"/dev/zero", "is not a regular file"},
+        {dir / "fifo", "is not a regular file"},
+        {dir / "zero", "is not a regular file"},
+        {dir / "huge", "is larger than 64 MiB"},
+        {dir, "is a folder, not a file"},
+        {dir / "missing", "cannot be read"},
+        {dir / "fits", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        const auto script = platform::loadInputScript(c.path.string(), error);
+        EXPECT_EQ(script.has_value(), *c.problem == 0);
+        EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

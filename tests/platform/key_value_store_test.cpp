@@ -1,9 +1,11 @@
 // The persisted store: round trip, defaults, damaged files, atomic replace.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,20 +57,41 @@ TEST_F(KeyValueStoreTest, MissingKeysAndAMissingFileReadAsDefaultsWithoutWarning
     EXPECT_EQ(engine::warningCount(), 0);
 }
 
-TEST_F(KeyValueStoreTest, ADamagedFileReadsAsDefaultsWithOneWarningAndIsRepairedByTheNextFlush) {
-    const char* damaged[] = {
-        "",                                           // empty (crash before any write, old format)
-        "glintvale-settings 1\ni totalHint=12abc\n",  // bad number
-        "glintvale-settings 1\nb isRequestedHint=1\ni tot",  // torn write
-        "\x7f"
-        "ELF\x02\x01\x01 binary junk",
-        "glintvale-settings 99\n",
+// Also a settings path that is no settings file: it must not hang the
+// start (a FIFO with no writer), read for ever (/dev/zero) or fill memory.
+TEST_F(KeyValueStoreTest,
+       ADamagedOrUnfitFileReadsAsDefaultsWithOneWarningAndIsRepairedByTheNextFlush) {
+    using Make = std::function<void(const std::filesystem::path&)>;
+    const auto text = [](std::string t) -> Make {
+        return [t](const std::filesystem::path& f) { std::ofstream(f, std::ios::binary) << t; };
     };
-    for (const char* text : damaged) {
-        SCOPED_TRACE(text);
+    const auto unfit = [](const char* kind) -> Make {
+        return [kind](const std::filesystem::path& f) { testing_support::makeUnfitFile(f, kind); };
+    };
+    const std::pair<const char*, Make> cases[] = {
+        {"empty (crash before any write, old format)", text("")},
+        {"bad number", text("glintvale-settings 1\ni totalHint=12abc\n")},
+        {"torn write", text("glintvale-settings 1\nb isRequestedHint=1\ni tot")},
+        {"binary junk", text("\x7f"
+                             "ELF\x02\x01\x01 binary junk")},
+        {"later format", text("glintvale-settings 99\n")},
+        {"fifo", unfit("fifo")},
+        {"link to /dev/zero", unfit("link to /dev/zero")},
+        // Well-formed all through, only too long for a settings file.
+        {"too large",
+         [](const std::filesystem::path& f) {
+             std::ofstream out(f);
+             out << "glintvale-settings 1\ni totalHint=5\n";
+             for (std::size_t n = 0; n < KeyValueStore::kMaxFileBytes / 12; ++n)
+                 out << "i key" << n + 100000 << "=1\n";
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
         engine::resetWarnings();
+        std::filesystem::remove_all(file.parent_path());
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
+        make(file);
         KeyValueStore s(file);
         EXPECT_EQ(s.getIntegerForKey("totalHint", 0), 0);
         EXPECT_FALSE(s.getBoolForKey("isRequestedHint", false));
@@ -107,6 +130,46 @@ TEST_F(KeyValueStoreTest, AFlushThatCannotWriteSaysSoAndKeepsTheValuesInMemory) 
     EXPECT_FALSE(s.flush());
     EXPECT_EQ(engine::warningCount(), 1);
     EXPECT_EQ(s.getIntegerForKey("totalHint", 0), 6);
+}
+
+// Under a file-size limit (ulimit -f) a write past it is a failed flush,
+// said once, with the old file left whole: not the end of the process.
+TEST_F(KeyValueStoreTest, AFlushPastTheFileSizeLimitFailsOnceAndLeavesTheOldFile) {
+    {
+        KeyValueStore s(file);
+        s.setIntegerForKey("totalHint", 7);
+        ASSERT_TRUE(s.flush());
+    }
+    const std::string before = read();
+    ASSERT_GT(before.size(), 8u);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As a shell starts the game: the signal at its default, which ends
+        // the process.
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{8, 8};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(10);
+        engine::resetWarnings();
+        engine::setWarningsPrinted(false);
+        KeyValueStore s(file);
+        s.setIntegerForKey("totalHint", 8);
+        s.setIntegerForKey("sound", 0);
+        const bool first = s.flush(), second = s.flush();
+        const int code = first ? 11 : second ? 12 : engine::warningCount() != 1 ? 13 : 0;
+        ::_exit(s.getIntegerForKey("totalHint", 0) == 8 ? code : 14);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10 setrlimit, 11/12 a flush passed, 13 warnings, 14 value";
+    EXPECT_EQ(read(), before);
+    const std::filesystem::directory_iterator entries(file.parent_path());
+    EXPECT_EQ(std::distance(begin(entries), end(entries)), 1)
+        << "the cut-short temporary file is removed";
 }
 
 TEST_F(KeyValueStoreTest, TheWriteObserverGetsExactlyWhatEachSuccessfulFlushWrote) {

@@ -1,5 +1,7 @@
 #include "tests/support/game_test.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <random>
 
@@ -38,6 +40,16 @@ std::filesystem::path makeTempDir() {
 
 std::function<std::uint64_t()> fixedSeeds(std::uint64_t first) {
     return [next = first]() mutable { return next++; };
+}
+
+void makeUnfitFile(const std::filesystem::path& at, std::string_view kind) {
+    if (kind == "fifo") {
+        ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0) << at;
+    } else if (kind == "link to /dev/zero") {
+        std::filesystem::create_symlink("/dev/zero", at);
+    } else {
+        FAIL() << "no unfit file called " << kind;
+    }
 }
 
 void EngineTest::SetUp() {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/game_application.h"
@@ -94,6 +95,10 @@ std::filesystem::path makeTempDir();
 // (HeadlessOptions::randomSeeds): the grown-ups' check asks the same sums
 // at every run of a test.
 std::function<std::uint64_t()> fixedSeeds(std::uint64_t first = 1);
+// A path outside input may name that is no file to read, made at `at`:
+// "fifo" (no writer: a plain open for reading blocks for ever) or
+// "link to /dev/zero" (a read that never ends).
+void makeUnfitFile(const std::filesystem::path& at, std::string_view kind);
 // Whether the event dispatcher passes touches on (a scene change holds them).
 bool touchOn();
 // The particle effects from `file` among `screen`'s children.

@@ -1,8 +1,10 @@
 package org.glintvale.host;
 
 import java.io.File;
+import java.util.HashSet;
 import java.util.LinkedHashMap;
 import java.util.Map;
+import java.util.Set;
 import org.glintvale.bridge.Requests;
 
 /**
@@ -99,12 +101,19 @@ public final class JvmHost {
         String assets = null;
         String dataDir = null;
         String framesFlag = null;
+        Set<String> seen = new HashSet<>();
         for (int i = 0; i < args.length; i++) {
             String a = args[i];
+            if (!seen.add(a)) {
+                return usage(a + " is given twice; give it once");
+            }
             if (i + 1 >= args.length) {
                 return usage(a + " needs a value");
             }
             String v = args[++i];
+            if (v.startsWith("--")) {
+                return usage(a + " needs a value, not the option " + v);
+            }
             switch (a) {
                 case "--library":
                     library = v;
