@@ -10,7 +10,6 @@
 const path = require('node:path');
 const fs = require('node:fs');
 const os = require('node:os');
-const { spawn } = require('node:child_process');
 const root = path.resolve(__dirname, '..', '..');
 const s = require(path.join(root, 'tests', 'web', 'support.js'));
 const { chromium } = require(require.resolve('playwright-core', { paths: [path.join(root, 'tests', 'web')] }));
@@ -20,26 +19,10 @@ const runsAt = args.indexOf('--runs');
 const runs = runsAt >= 0 ? Number(args.splice(runsAt, 2)[1]) : 5;
 const site = args[0] || s.site;
 
-// The site on a free port, with one log line per request.
-async function serve(log) {
-  const child = spawn('python3', [path.join(root, 'tools', 'serve_site.py'), '--port', '0', '--log', log, site],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  const port = await new Promise((resolve, reject) => {
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = /localhost:(\d+)/.exec(out);
-      if (m) resolve(Number(m[1]));
-    });
-    child.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
-  });
-  return { origin: `http://127.0.0.1:${port}`, stop: () => child.kill() };
-}
-
 async function visit(density) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-visit-'));
   const log = path.join(tmp, 'requests.log');
-  const server = await serve(log);
+  const server = await s.startServer(site, { log });
   const context = await chromium.launchPersistentContext(path.join(tmp, 'profile'), {
     executablePath: s.chromiumPath(), headless: true, args: s.FLAGS,
     viewport: density === 1 ? { width: 768, height: 1280 } : { width: 390, height: 844 },
@@ -55,7 +38,7 @@ async function visit(density) {
     null, { timeout: 10000 }).catch(() => {});
   await page.waitForTimeout(1500);
   await context.close();
-  server.stop();
+  await server.stop();
   const counts = {};
   let bytes = 0;
   for (const line of fs.readFileSync(log, 'utf8').split('\n')) {
