@@ -39,26 +39,17 @@ test('the main screen after 4 s looks as on the desktop', async () => {
   console.log(out.trim());
 });
 
-test('the privacy page opens in a new tab, behind the grown-ups\' check', async () => {
+test('the privacy page is behind the grown-ups\' check, and no address skips it', async () => {
   const page = await env.browser.page();
-  await page.goto(env.server.origin + '/');
-  await s.waitFrame(page, 150);  // the main screen listens after 2 s
-  const at = await s.pagePoint(page, 600, 512 + (50 - 512) * 0.85);
-  const pages = env.browser.context.pages().length;
-  await page.mouse.click(at.x, at.y);
-  await s.settle(page, 60);
-  assert.equal(env.browser.context.pages().length, pages, 'the check comes first');
-
-  await page.goto(env.server.origin + '/?parental_gate=off');
-  await s.waitFrame(page, 150);
-  const opened = env.browser.context.waitForEvent('page');
-  await page.mouse.click(at.x, at.y);
-  const tab = await opened;
-  await tab.waitForLoadState();
-  assert.equal(tab.url(), env.server.origin + '/privacy.html');
-  assert.match(await tab.title(), /privacy/i);
-  await tab.close();
-  assert.equal(page.url(), env.server.origin + '/?parental_gate=off');
+  for (const query of ['', '?parental_gate=off']) {
+    await page.goto(env.server.origin + '/' + query);
+    await s.waitFrame(page, 150);  // the main screen listens after 2 s
+    const at = await s.pagePoint(page, 600, 512 + (50 - 512) * 0.85);
+    const pages = env.browser.context.pages().length;
+    await page.mouse.click(at.x, at.y);
+    await s.settle(page, 60);
+    assert.equal(env.browser.context.pages().length, pages, `the check comes first (${query || 'no query'})`);
+  }
 });
 
 test('mouse, Escape and the back button move between the menus', async () => {

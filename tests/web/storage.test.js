@@ -82,6 +82,7 @@ test('after its first load the game works offline', async () => {
   await page.evaluate(() => navigator.serviceWorker.ready);
   if (!(await page.evaluate(() => !!navigator.serviceWorker.controller))) await visit(page);
   assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), true);
+  await s.waitFor(page, () => window.glintvale.offline() === 'kept');
   await env.server.stop();
   const failed = [];
   page.on('requestfailed', (r) => failed.push(r.url()));

@@ -11,6 +11,9 @@ const assert = require('node:assert/strict');
 
 const root = path.resolve(__dirname, '..', '..');
 const site = process.env.GLINTVALE_WEB_SITE || path.join(root, 'build', 'web', 'site');
+// The tests' own copy of the site, whose address may switch the grown-ups'
+// check off (?parental_gate=off); the shipped site ignores that.
+const testSite = process.env.GLINTVALE_WEB_TEST_SITE || path.join(path.dirname(site), 'test-site');
 // The room players' scripts (glintvale-room-scripts writes them).
 const scripts = process.env.GLINTVALE_WEB_SCRIPTS ||
   path.join(root, 'build', 'debug', 'tests', 'room_images', 'scripts');
@@ -36,12 +39,14 @@ function requireFile(file, what) {
 }
 
 // The site (or another folder) on 127.0.0.1 at a free port; the room
-// scripts under /replays/.
-async function startServer(dir = site) {
+// scripts under /replays/. `options.log`: a file the server writes one line
+// per request to.
+async function startServer(dir = site, options = {}) {
   requireFile(dir, 'the web build (tools/web.sh --no-serve)');
   const mounts = fs.existsSync(scripts) ? ['--mount', `/replays=${scripts}`] : [];
+  const log = options.log ? ['--log', options.log] : [];
   const child = spawn('python3', [path.join(root, 'tools', 'serve_site.py'), '--port', '0',
-    ...mounts, dir], { stdio: ['ignore', 'pipe', 'inherit'] });
+    ...mounts, ...log, dir], { stdio: ['ignore', 'pipe', 'inherit'] });
   const port = await new Promise((resolve, reject) => {
     let out = '';
     child.stdout.on('data', (d) => {
@@ -54,7 +59,7 @@ async function startServer(dir = site) {
   return {
     origin: `http://127.0.0.1:${port}`,
     stop: () => new Promise((resolve) => {
-      if (child.exitCode !== null) return resolve();
+      if (child.exitCode !== null || child.signalCode !== null) return resolve();
       child.on('exit', resolve);
       child.kill();
     }),
@@ -89,11 +94,12 @@ async function openBrowser(contextOptions = {}) {
 // One test file's server and browser, opened before its tests and closed
 // after them; closing also checks the file's network log held requests to
 // the page's own origin only. Fields are filled in once `before` has run.
-function session(contextOptions) {
+// `dir` is the folder served (the shipped site unless told).
+function session(contextOptions, dir = site) {
   const { before, after } = require('node:test');
   const env = {};
   before(async () => {
-    env.server = await startServer();
+    env.server = await startServer(dir);
     env.browser = await openBrowser(contextOptions);
   });
   after(async () => {
@@ -145,6 +151,6 @@ function scriptDowns(name) {
 }
 
 module.exports = {
-  FLAGS, chromiumPath, root, site, scripts, startServer, openBrowser, session, errors, assertSameOrigin, waitFor, waitScreen,
+  FLAGS, chromiumPath, root, site, testSite, scripts, startServer, openBrowser, session, errors, assertSameOrigin, waitFor, waitScreen,
   waitFrame, settle, pagePoint, scriptDowns, requireFile,
 };
