@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "rooms/bathroom/bathroom_cleaning.h"
+#include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -159,31 +160,27 @@ void BathRoom_ToiletView::throwLitter() {
     Sprite* litter = litterPieces[selectedLitter - 1];
     litter->setLocalZOrder(10);
     litter->setPosition(touchPoint.x, touchPoint.y + 40);
-    if (!litter->getBoundingBox().containsPoint(binDropPoint))
+    // It starts its fall just above the mouth and lands in the bin itself.
+    const toolkit::DustbinThrow bin{.mouth = binDropPoint,
+                                    .from = binDropPoint + Vec2{0, 20},
+                                    .to = binDropPoint - Vec2{0, 100},
+                                    .z = 4,
+                                    .markThrown = false,
+                                    .parkOnLanding = true};
+    if (!bin.reaches(litter))
         return;
-
-    // Nothing may touch it while it falls; this touch's release is dropped too.
-    HoldTouchOFF(0.6f);
-    litter->stopAllActions();
-    litter->setLocalZOrder(4);
-    litter->setPosition(binDropPoint.x, binDropPoint.y + 20);
-    litter->runAction(Spawn::create({Repeat::create(RotateBy::create(0.3f, 360), 5),
-                                     MoveTo::create(0.3f, binDropPoint - Vec2{0, 100})}));
-    runAction(Sequence::create({DelayTime::create(0.4f), CallFunc::create([this, litter] {
-                                    litter->setOpacity(0);
-                                    toolkit::park(litter);
-                                    selectedLitter = 0;
-                                    burst(binDropPoint);
-                                    if (litterPieces[0]->getOpacity() == 0 &&
-                                        litterPieces[1]->getOpacity() == 0) {
-                                        stepCounter = 2;
-                                        DisplayIndication(2);
-                                        toolkit::park(dustbinParts[0]);
-                                        toolkit::park(dustbinParts[1]);
-                                    } else {
-                                        DisplayIndication(1);
-                                    }
-                                })}));
+    bin.throwIn(this, litter, [this](Sprite*) {
+        selectedLitter = 0;
+        burst(binDropPoint);
+        if (litterPieces[0]->getOpacity() == 0 && litterPieces[1]->getOpacity() == 0) {
+            stepCounter = 2;
+            DisplayIndication(2);
+            toolkit::park(dustbinParts[0]);
+            toolkit::park(dustbinParts[1]);
+        } else {
+            DisplayIndication(1);
+        }
+    });
 }
 
 void BathRoom_ToiletView::sprayWater() {
