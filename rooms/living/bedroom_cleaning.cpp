@@ -7,6 +7,7 @@
 #include "engine/director/director.h"
 #include "menus/level_screen.h"
 #include "rooms/living/tool_reach.h"
+#include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -323,27 +324,23 @@ void BedRoomCleaning::throwLitter() {
     Sprite* litter = litterPieces[n - 1];
     litter->setLocalZOrder(10);
     litter->setPosition(touchPoint + kCarriedAbove);
-    if (!litter->getBoundingBox().containsPoint(dropPoint))
+    const toolkit::DustbinThrow bin{.mouth = dropPoint,
+                                    .from = dropPoint + Vec2{0, 100},
+                                    .to = dropPoint - Vec2{0, 50},
+                                    .z = 3,
+                                    .markThrown = false};
+    if (!bin.reaches(litter))
         return;
-
-    // Nothing may touch it while it falls; this touch's release is dropped too.
-    HoldTouchOFF(0.6f);
-    litter->setPosition(dropPoint.x, dropPoint.y + 100);
-    litter->setLocalZOrder(3);
-    litter->runAction(Spawn::create({Repeat::create(RotateBy::create(0.3f, 360), 5),
-                                     MoveTo::create(0.3f, {dropPoint.x, dropPoint.y - 50})}));
-    runAction(Sequence::create({DelayTime::create(0.4f), CallFunc::create([this, litter] {
-                                    burst(litter->getPosition());
-                                    litter->setOpacity(0);
-                                    if (litterPieces[0]->getOpacity() == 0 &&
-                                        litterPieces[1]->getOpacity() == 0) {
-                                        dustbinParts[0]->setOpacity(0);
-                                        dustbinParts[1]->setOpacity(0);
-                                        stepCounter = 4;
-                                    }
-                                    DisplayIndication(stepCounter);
-                                    selectedPiece = 0;
-                                })}));
+    bin.throwIn(this, litter, [this](Sprite* thrown) {
+        burst(thrown->getPosition());
+        if (litterPieces[0]->getOpacity() == 0 && litterPieces[1]->getOpacity() == 0) {
+            dustbinParts[0]->setOpacity(0);
+            dustbinParts[1]->setOpacity(0);
+            stepCounter = 4;
+        }
+        DisplayIndication(stepCounter);
+        selectedPiece = 0;
+    });
 }
 
 void BedRoomCleaning::moveWiper() {
