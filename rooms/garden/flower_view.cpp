@@ -9,6 +9,7 @@
 #include "engine/director/director.h"
 #include "menus/level_screen.h"
 #include "rooms/garden/flower_zoom_view.h"
+#include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -227,31 +228,25 @@ void FlowerView::dragWasteTree() {
 }
 
 void FlowerView::throwWasteTree(Sprite* tree) {
-    // Nothing may touch it while it falls; this touch's release is dropped too.
-    HoldTouchOFF(0.6f);
-    tree->stopAllActions();
-    tree->setOpacity(kDone);
-    tree->setScale(0.4f);
-    tree->setPosition(binDropPoint.x, binDropPoint.y + 100);
-    tree->setLocalZOrder(4);
-    tree->runAction(Spawn::create({Repeat::create(RotateBy::create(0.3f, 360), 5),
-                                   MoveTo::create(0.3f, {binDropPoint.x, binDropPoint.y - 100})}));
-    runAction(Sequence::create({DelayTime::create(0.4f), CallFunc::create([this, tree] {
-                                    tree->setOpacity(0);
-                                    addParticle("ToolCompleteParticle.plist", this,
-                                                {binDropPoint.x, binDropPoint.y - 100}, 50);
-                                    bool allGone = true;
-                                    for (int t = 0; t < kTrees; ++t)
-                                        allGone = allGone && wasteTrees[t]->getOpacity() == 0;
-                                    if (allGone) {
-                                        for (int t = 0; t < kTrees; ++t) park(wasteTrees[t]);
-                                        park(dustbinParts[0]);
-                                        park(dustbinParts[1]);
-                                        stepCounter = 2;
-                                        DisplayIndication(2);
-                                    }
-                                    selectedWasteTree = 0;
-                                })}));
+    // The tree shrinks to fit and lands in the bin itself.
+    const toolkit::DustbinThrow bin{.mouth = binDropPoint,
+                                    .from = binDropPoint + Vec2{0, 100},
+                                    .to = binDropPoint - Vec2{0, 100},
+                                    .z = 4,
+                                    .shrinkTo = 0.4f};
+    bin.throwIn(this, tree, [this, landing = bin.to](Sprite*) {
+        addParticle("ToolCompleteParticle.plist", this, landing, 50);
+        bool allGone = true;
+        for (int t = 0; t < kTrees; ++t) allGone = allGone && wasteTrees[t]->getOpacity() == 0;
+        if (allGone) {
+            for (int t = 0; t < kTrees; ++t) park(wasteTrees[t]);
+            park(dustbinParts[0]);
+            park(dustbinParts[1]);
+            stepCounter = 2;
+            DisplayIndication(2);
+        }
+        selectedWasteTree = 0;
+    });
 }
 
 void FlowerView::ToolTouchEnd() {
