@@ -5,6 +5,7 @@
 #include "engine/director/director.h"
 #include "menus/level_screen.h"
 #include "rooms/living/tool_reach.h"
+#include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -412,26 +413,26 @@ void RoomCleaning::throwLitter() {
         return;
     litter->setLocalZOrder(10);
     litter->setPosition(touchPoint + kCarriedAbove);
-    if (!litter->getBoundingBox().containsPoint(kDustbinMouth))
+    // Touch stays on; the piece drops in just below the mouth.
+    const toolkit::DustbinThrow bin{.mouth = kDustbinMouth,
+                                    .from = {677, 207},
+                                    .to = {680, 120},
+                                    .z = 2,
+                                    .holdTouchSeconds = 0,
+                                    .hideOnLanding = false,
+                                    .parkOnLanding = true};
+    if (!bin.reaches(litter))
         return;
-
-    litter->stopAllActions();
-    litter->setOpacity(253);
-    litter->setPosition(677, 207);
-    litter->setLocalZOrder(2);
-    litter->runAction(Spawn::create(
-        {Repeat::create(RotateBy::create(0.3f, 360), 5), MoveTo::create(0.3f, {680, 120})}));
-    runAction(Sequence::create({DelayTime::create(0.4f), CallFunc::create([this, litter, piece] {
-                                    park(litter);
-                                    if (piece < 3) {
-                                        subStep = piece + 1;
-                                        DisplayIndication(8);
-                                    } else {
-                                        stepCounter = 9;
-                                        subStep = 1;
-                                        DisplayIndication(9);
-                                    }
-                                })}));
+    bin.throwIn(this, litter, [this, piece](Sprite*) {
+        if (piece < 3) {
+            subStep = piece + 1;
+            DisplayIndication(8);
+        } else {
+            stepCounter = 9;
+            subStep = 1;
+            DisplayIndication(9);
+        }
+    });
 }
 
 void RoomCleaning::moveDirtMover() {
