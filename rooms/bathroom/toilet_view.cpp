@@ -4,7 +4,6 @@
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "rooms/bathroom/bathroom_cleaning.h"
 #include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
@@ -184,38 +183,25 @@ void BathRoom_ToiletView::throwLitter() {
 }
 
 void BathRoom_ToiletView::sprayWater() {
-    if (!spray.tool.follow(touchPoint) || !spray.tool.lay(waterDrops))
+    if (!bathroom::sprayOn(spray, touchPoint, waterDrops))
         return;
-    bathroom::putAway(spray);
     burst({349, 360});
     stepCounter = 3;
     DisplayIndication(3);
 }
 
 void BathRoom_ToiletView::wipeWater() {
-    if (!towel.follow(touchPoint))
-        return;
     // The water and the stain under it fall together.
-    towel.forEachTouched(waterDrops, [this](int i) {
-        toolkit::fadeDirt(waterDrops[i], 3);
-        stains[i]->setOpacity(waterDrops[i]->getOpacity());
-    });
-    if (!toolkit::allAt(waterDrops, 0))
+    if (!bathroom::wipeOff(towel, touchPoint, waterDrops, stains))
         return;
-    towel.finish();
     burst({390, 365});
     stepCounter = 4;
     DisplayIndication(4);
 }
 
 void BathRoom_ToiletView::scrubSpots() {
-    if (!brush.follow(touchPoint) ||
-        !brush.scrub(dirtSpots, 3, [this](Sprite* spot) { burst(spot->getPosition()); }))
-        return;
-    brush.finish();
-    finished = true;
-    isToiletCleaningDone = true;
-    toolkit::celebrateAndMoveOn(this, &BathroomCleaning::createScene);
+    if (bathroom::scrubLastSpots(this, brush, touchPoint, dirtSpots, isToiletCleaningDone))
+        finished = true;
 }
 
 void BathRoom_ToiletView::ToolTouchEnd() {
