@@ -47,6 +47,8 @@ bool BathRoom_ToiletView::buildRoom() {
     }
     // A piece being thrown (z-order 4) falls between the bin's back and front.
     dustbinParts[1]->setLocalZOrder(5);
+    for (int i = 0; i < 2; ++i)
+        litterTools[i] = DragTool(litterPieces[i], litterStarts[i]).zOrders(10, 2).holdTouch(0.55f);
     for (int i = 0; i < 5; ++i) {
         stains[i]->setPosition(stainPoints[i]);
         waterDrops[i]->setPosition(stainPoints[i]);
@@ -157,8 +159,7 @@ void BathRoom_ToiletView::throwLitter() {
     if (selectedLitter < 1 || selectedLitter > 2)
         return;
     Sprite* litter = litterPieces[selectedLitter - 1];
-    litter->setLocalZOrder(10);
-    litter->setPosition(touchPoint.x, touchPoint.y + 40);
+    litterTools[selectedLitter - 1].ride(touchPoint);
     // It starts its fall just above the mouth and lands in the bin itself.
     const toolkit::DustbinThrow bin{.mouth = binDropPoint,
                                     .from = binDropPoint + Vec2{0, 20},
@@ -207,21 +208,14 @@ void BathRoom_ToiletView::scrubSpots() {
 void BathRoom_ToiletView::ToolTouchEnd() {
     const auto again = [this] { DisplayIndication(stepCounter); };
     switch (stepCounter) {
-        case 1: {
+        case 1:
             if (selectedLitter < 1 || selectedLitter > 2)
                 return;
-            HoldTouchOFF(0.55f);
-            Sprite* litter = litterPieces[selectedLitter - 1];
-            litter->stopAllActions();
-            litter->runAction(
-                Sequence::create({MoveTo::create(0.5f, litterStarts[selectedLitter - 1]),
-                                  CallFunc::create([this, litter] {
-                                      litter->setLocalZOrder(2);
-                                      DisplayIndication(stepCounter);
-                                      selectedLitter = 0;
-                                  })}));
+            litterTools[selectedLitter - 1].flyHome(this, [this] {
+                DisplayIndication(stepCounter);
+                selectedLitter = 0;
+            });
             break;
-        }
         case 2:
             spray.tool.release(this, again);
             break;
