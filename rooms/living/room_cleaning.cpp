@@ -300,10 +300,12 @@ bool RoomCleaning::RoomTouchBegan() {
             break;
         case 9:
             // Whatever its opacity says: a dirt mover that went home still
-            // held is picked up again.
+            // held is picked up again, and one caught on its way home stops
+            // in the finger.
             if (subStep <= 3 && hit(dirtMover) && dirtPatches[subStep]->getTag() == 10) {
                 TapSound();
                 hideHint();
+                dirtMover->stopAllActions();
                 dirtMover->setOpacity(254);
             }
             break;

@@ -348,6 +348,7 @@ TEST_F(LivingRoomTest, CaughtOnItsWayHomeAThingStaysInTheFingerAndNoHintComes) {
     const std::vector<Case> cases = {
         {"teapot", 5, [](RoomCleaning* r) { return r->getRoomObject(6); }, {0, 40}},
         {"litter 1", 8, [](RoomCleaning* r) { return r->getLitter(1); }, {0, 40}},
+        {"dirt mover", 9, [](RoomCleaning* r) { return r->getDirtMover(); }, {0, 0}},
         {"wiper", 10, [](RoomCleaning* r) { return r->getWiper(); }, {0, 0}},
         {"vacuum", 11, [](RoomCleaning* r) { return r->getVacuum(); }, {0, 0}},
     };
