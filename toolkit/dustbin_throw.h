@@ -28,10 +28,10 @@ class ScreenFrame;
 
 struct DustbinThrow {
     // The point the dragged piece's box must cover to fall in.
-    engine::Vec2 mouth;
+    engine::Vec2 mouth{};
     // Where it starts to fall, and where the fall ends.
-    engine::Vec2 from;
-    engine::Vec2 to;
+    engine::Vec2 from{};
+    engine::Vec2 to{};
     // Its z-order while it falls: above the bin's back, below its front.
     int z = 0;
     // Touch is held off this long from the throw (0: it stays on), so
