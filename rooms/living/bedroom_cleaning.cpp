@@ -92,16 +92,24 @@ bool BedRoomCleaning::buildRoom() {
     // Everything rides above the finger at z-order 10 but the vacuum, which
     // sits on it; let go, it flies home with touch held off and rests at 1.
     for (int i = 0; i < 3; ++i)
-        clothTools[i] = DragTool(cloths[i], clothPoints[i]).zOrders(10, 1).holdTouch(0.55f);
+        clothTools[i] = DragTool(cloths[i], clothPoints[i])
+                            .rideOffset(kCarriedAbove)
+                            .zOrders(10, 1)
+                            .holdTouch(0.55f);
     for (int i = 0; i < 2; ++i)
-        litterTools[i] = DragTool(litterPieces[i], litterPoints[i]).zOrders(10, 1).holdTouch(0.55f);
+        litterTools[i] = DragTool(litterPieces[i], litterPoints[i])
+                             .rideOffset(kCarriedAbove)
+                             .zOrders(10, 1)
+                             .holdTouch(0.55f);
     // The dirt mover is idle again as soon as it is let go.
     dirtMoverTool = DragTool(dirtMover, dirtMoverHome)
+                        .rideOffset(kCarriedAbove)
                         .workingSquare(dirtMoverWorkingSquare({0, 0}))
                         .zOrders(10, 1)
                         .holdTouch(0.55f)
                         .onRelease([](Sprite* s) { s->setOpacity(toolkit::kIdle); });
     wiperTool = DragTool(wiper, wiperHome)
+                    .rideOffset(kCarriedAbove)
                     .workingSquare(wiperWorkingSquare({0, 0}))
                     .zOrders(10, 1)
                     .holdTouch(0.55f);

@@ -155,14 +155,17 @@ bool RoomCleaning::buildRoom() {
     // on the way. The tools keep their z-order and sit on the finger.
     for (int i = 0; i < 2; ++i) {
         placedObjectTools[i] = toolkit::DragTool(roomObjects[5 + i], objectHomes[5 + i])
+                                   .rideOffset(kCarriedAbove)
                                    .zOrders(-1, 2)
                                    .catchableInFlight()
                                    .onPickUp([](Sprite* s) { s->setLocalZOrder(11); });
     }
     const Vec2 litterHomes[3] = {objectHomes[8], objectHomes[7], floorPieces[1]->getPosition()};
     for (int n = 1; n <= 3; ++n) {
-        litterTools[n - 1] =
-            toolkit::DragTool(getLitter(n), litterHomes[n - 1]).zOrders(10, 2).catchableInFlight();
+        litterTools[n - 1] = toolkit::DragTool(getLitter(n), litterHomes[n - 1])
+                                 .rideOffset(kCarriedAbove)
+                                 .zOrders(10, 2)
+                                 .catchableInFlight();
     }
     // The dirt mover rubs with its whole picture; once picked up it stays
     // held (254) for the rest of its step, even at home.
