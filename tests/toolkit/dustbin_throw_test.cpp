@@ -3,36 +3,21 @@
 #include <vector>
 
 #include "engine/actions/action.h"
-#include "engine/events/event_dispatcher.h"
-#include "tests/support/game_test.h"
+#include "tests/toolkit/bare_screen.h"
 #include "toolkit/drag_tool.h"
 #include "toolkit/dustbin_throw.h"
-#include "toolkit/screen_frame.h"
 
 using namespace engine;
-using testing_support::EngineTest;
 
 namespace {
 
-class BinScreen : public toolkit::ScreenFrame {
-  public:
-    static BinScreen* create() { return toolkit::createScreen<BinScreen>(); }
-};
-
-class DustbinThrowTest : public EngineTest {
+class DustbinThrowTest : public BareScreenTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        screen = BinScreen::create();
-        scene->addChild(screen);
-        piece = Sprite::create("HandIndication.png");
-        piece->setContentSize({100, 100});
-        piece->setPosition(680, 200);
-        screen->addChild(piece, 10);
+        BareScreenTest::SetUp();
+        piece = addSquare({680, 200}, 10);
         step();
     }
-    bool touchEnabled() const { return Director::getInstance()->getEventDispatcher()->isEnabled(); }
-    BinScreen* screen = nullptr;
     Sprite* piece = nullptr;
 };
 
