@@ -1,6 +1,7 @@
 #include "rooms/bathroom/bathroom_tools.h"
 
 #include "engine/actions/action.h"
+#include "rooms/bathroom/bathroom_cleaning.h"
 #include "toolkit/effects.h"
 
 using namespace engine;
@@ -47,6 +48,40 @@ toolkit::DragTool makeHiddenTool(Node* screen, const char* image, Vec2 home) {
     Sprite* sprite = createSprite(true, screen, image, home, 1.0f, 1);
     sprite->setOpacity(0);
     return toolkit::DragTool(sprite, home);
+}
+
+bool sprayOn(SprayBottle& spray, Vec2 touch, std::span<Sprite* const> coats) {
+    if (!spray.tool.follow(touch) || !spray.tool.lay(coats))
+        return false;
+    putAway(spray);
+    return true;
+}
+
+bool wipeOff(toolkit::DragTool& towel, Vec2 touch, std::span<Sprite* const> coats,
+             std::span<Sprite* const> under) {
+    if (!towel.follow(touch))
+        return false;
+    towel.forEachTouched(coats, [&](int i) {
+        toolkit::fadeDirt(coats[i], 3);
+        under[i]->setOpacity(coats[i]->getOpacity());
+    });
+    if (!toolkit::allAt(coats, 0))
+        return false;
+    towel.finish();
+    return true;
+}
+
+bool scrubLastSpots(Node* screen, toolkit::DragTool& brush, Vec2 touch,
+                    std::span<Sprite* const> spots, bool& doneFlag) {
+    const auto burst = [screen](Sprite* spot) {
+        addParticle("ToolCompleteParticle.plist", screen, spot->getPosition(), 50);
+    };
+    if (!brush.follow(touch) || !brush.scrub(spots, 3, burst))
+        return false;
+    brush.finish();
+    doneFlag = true;
+    toolkit::celebrateAndMoveOn(screen, &BathroomCleaning::createScene);
+    return true;
 }
 
 }  // namespace bathroom

@@ -1,7 +1,12 @@
 // The tools the bathroom's close-ups share, made the same way in each: the
 // spray bottle with its pumping trigger and mist, and the towel and brush,
-// hidden until their step. Each screen gives its own homes.
+// hidden until their step. Each screen gives its own homes. The steps they
+// share are here too, one touch-move each: spraying a coat on, wiping it
+// off with the grime under it, and scrubbing the last spots, which finishes
+// the close-up.
 #pragma once
+
+#include <span>
 
 #include "engine/scene/particle_system.h"
 #include "engine/scene/sprite.h"
@@ -30,5 +35,22 @@ void putAway(SprayBottle& spray);
 
 // A tool picture at `home` on `screen` (z-order 1), hidden until its step.
 toolkit::DragTool makeHiddenTool(engine::Node* screen, const char* image, engine::Vec2 home);
+
+// The spray step: the held bottle follows the touch and lays on at once
+// every coat its mist lands on; a coat already on is left as it is. True
+// on the move that puts the last one on: the bottle is then put away.
+bool sprayOn(SprayBottle& spray, engine::Vec2 touch, std::span<engine::Sprite* const> coats);
+// The towel step: the held towel follows the touch; each coat it passes
+// loses 3 and the grime under it (under[i] for coats[i]) falls with it.
+// True on the move that wipes the last coat off: the towel is then done.
+bool wipeOff(toolkit::DragTool& towel, engine::Vec2 touch, std::span<engine::Sprite* const> coats,
+             std::span<engine::Sprite* const> under);
+// The close-up's last step: the held brush follows the touch and scrubs
+// `spots` (3 a move, a burst on each one cleared). When the last is gone,
+// even with the finger still down, the brush is done (so the coming
+// release does nothing), `doneFlag` is set and, 2 s after the room-
+// completed effect, a new bathroom hub comes back. True on that move.
+bool scrubLastSpots(engine::Node* screen, toolkit::DragTool& brush, engine::Vec2 touch,
+                    std::span<engine::Sprite* const> spots, bool& doneFlag);
 
 }  // namespace bathroom

@@ -4,7 +4,6 @@
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "rooms/bathroom/bathroom_cleaning.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -190,41 +189,25 @@ void BathRoom_BathTabView::placeToy(int n) {
 }
 
 void BathRoom_BathTabView::sprayFoam() {
-    // Foam is laid at once, and a foamed patch is left as it is.
-    if (!spray.tool.follow(touchPoint) || !spray.tool.lay(foam))
+    if (!bathroom::sprayOn(spray, touchPoint, foam))
         return;
-    bathroom::putAway(spray);
     burst(kTubMiddle);
     stepCounter = 6;
     DisplayIndication(6);
 }
 
 void BathRoom_BathTabView::wipeFoam() {
-    if (!towel.follow(touchPoint))
-        return;
     // Foam and the grime under it fall together.
-    towel.forEachTouched(foam, [this](int i) {
-        toolkit::fadeDirt(foam[i], 3);
-        tubDirt[i]->setOpacity(foam[i]->getOpacity());
-    });
-    if (!toolkit::allAt(foam, 0))
+    if (!bathroom::wipeOff(towel, touchPoint, foam, tubDirt))
         return;
-    towel.finish();
     burst(kTubMiddle);
     stepCounter = 7;
     DisplayIndication(7);
 }
 
 void BathRoom_BathTabView::scrubSpots() {
-    if (!brush.follow(touchPoint) ||
-        !brush.scrub(dirtSpots, 3, [this](Sprite* spot) { burst(spot->getPosition()); }))
-        return;
-    // Finished even with the finger still down: the brush is done (253),
-    // so the coming release does nothing.
-    brush.finish();
-    finished = true;
-    isBathTabDone = true;
-    toolkit::celebrateAndMoveOn(this, &BathroomCleaning::createScene);
+    if (bathroom::scrubLastSpots(this, brush, touchPoint, dirtSpots, isBathTabDone))
+        finished = true;
 }
 
 void BathRoom_BathTabView::ToolTouchEnd() {

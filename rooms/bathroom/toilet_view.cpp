@@ -4,7 +4,7 @@
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "rooms/bathroom/bathroom_cleaning.h"
+#include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -47,6 +47,8 @@ bool BathRoom_ToiletView::buildRoom() {
     }
     // A piece being thrown (z-order 4) falls between the bin's back and front.
     dustbinParts[1]->setLocalZOrder(5);
+    for (int i = 0; i < 2; ++i)
+        litterTools[i] = DragTool(litterPieces[i], litterStarts[i]).zOrders(10, 2).holdTouch(0.55f);
     for (int i = 0; i < 5; ++i) {
         stains[i]->setPosition(stainPoints[i]);
         waterDrops[i]->setPosition(stainPoints[i]);
@@ -157,88 +159,63 @@ void BathRoom_ToiletView::throwLitter() {
     if (selectedLitter < 1 || selectedLitter > 2)
         return;
     Sprite* litter = litterPieces[selectedLitter - 1];
-    litter->setLocalZOrder(10);
-    litter->setPosition(touchPoint.x, touchPoint.y + 40);
-    if (!litter->getBoundingBox().containsPoint(binDropPoint))
+    litterTools[selectedLitter - 1].ride(touchPoint);
+    // It starts its fall just above the mouth and lands in the bin itself.
+    const toolkit::DustbinThrow bin{.mouth = binDropPoint,
+                                    .from = binDropPoint + Vec2{0, 20},
+                                    .to = binDropPoint - Vec2{0, 100},
+                                    .z = 4,
+                                    .markThrown = false,
+                                    .parkOnLanding = true};
+    if (!bin.reaches(litter))
         return;
-
-    // Nothing may touch it while it falls; this touch's release is dropped too.
-    HoldTouchOFF(0.6f);
-    litter->stopAllActions();
-    litter->setLocalZOrder(4);
-    litter->setPosition(binDropPoint.x, binDropPoint.y + 20);
-    litter->runAction(Spawn::create({Repeat::create(RotateBy::create(0.3f, 360), 5),
-                                     MoveTo::create(0.3f, binDropPoint - Vec2{0, 100})}));
-    runAction(Sequence::create({DelayTime::create(0.4f), CallFunc::create([this, litter] {
-                                    litter->setOpacity(0);
-                                    toolkit::park(litter);
-                                    selectedLitter = 0;
-                                    burst(binDropPoint);
-                                    if (litterPieces[0]->getOpacity() == 0 &&
-                                        litterPieces[1]->getOpacity() == 0) {
-                                        stepCounter = 2;
-                                        DisplayIndication(2);
-                                        toolkit::park(dustbinParts[0]);
-                                        toolkit::park(dustbinParts[1]);
-                                    } else {
-                                        DisplayIndication(1);
-                                    }
-                                })}));
+    bin.throwIn(this, litter, [this](Sprite*) {
+        selectedLitter = 0;
+        burst(binDropPoint);
+        if (litterPieces[0]->getOpacity() == 0 && litterPieces[1]->getOpacity() == 0) {
+            stepCounter = 2;
+            DisplayIndication(2);
+            toolkit::park(dustbinParts[0]);
+            toolkit::park(dustbinParts[1]);
+        } else {
+            DisplayIndication(1);
+        }
+    });
 }
 
 void BathRoom_ToiletView::sprayWater() {
-    if (!spray.tool.follow(touchPoint) || !spray.tool.lay(waterDrops))
+    if (!bathroom::sprayOn(spray, touchPoint, waterDrops))
         return;
-    bathroom::putAway(spray);
     burst({349, 360});
     stepCounter = 3;
     DisplayIndication(3);
 }
 
 void BathRoom_ToiletView::wipeWater() {
-    if (!towel.follow(touchPoint))
-        return;
     // The water and the stain under it fall together.
-    towel.forEachTouched(waterDrops, [this](int i) {
-        toolkit::fadeDirt(waterDrops[i], 3);
-        stains[i]->setOpacity(waterDrops[i]->getOpacity());
-    });
-    if (!toolkit::allAt(waterDrops, 0))
+    if (!bathroom::wipeOff(towel, touchPoint, waterDrops, stains))
         return;
-    towel.finish();
     burst({390, 365});
     stepCounter = 4;
     DisplayIndication(4);
 }
 
 void BathRoom_ToiletView::scrubSpots() {
-    if (!brush.follow(touchPoint) ||
-        !brush.scrub(dirtSpots, 3, [this](Sprite* spot) { burst(spot->getPosition()); }))
-        return;
-    brush.finish();
-    finished = true;
-    isToiletCleaningDone = true;
-    toolkit::celebrateAndMoveOn(this, &BathroomCleaning::createScene);
+    if (bathroom::scrubLastSpots(this, brush, touchPoint, dirtSpots, isToiletCleaningDone))
+        finished = true;
 }
 
 void BathRoom_ToiletView::ToolTouchEnd() {
     const auto again = [this] { DisplayIndication(stepCounter); };
     switch (stepCounter) {
-        case 1: {
+        case 1:
             if (selectedLitter < 1 || selectedLitter > 2)
                 return;
-            HoldTouchOFF(0.55f);
-            Sprite* litter = litterPieces[selectedLitter - 1];
-            litter->stopAllActions();
-            litter->runAction(
-                Sequence::create({MoveTo::create(0.5f, litterStarts[selectedLitter - 1]),
-                                  CallFunc::create([this, litter] {
-                                      litter->setLocalZOrder(2);
-                                      DisplayIndication(stepCounter);
-                                      selectedLitter = 0;
-                                  })}));
+            litterTools[selectedLitter - 1].flyHome(this, [this] {
+                DisplayIndication(stepCounter);
+                selectedLitter = 0;
+            });
             break;
-        }
         case 2:
             spray.tool.release(this, again);
             break;

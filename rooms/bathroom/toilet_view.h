@@ -70,4 +70,6 @@ class BathRoom_ToiletView : public toolkit::RoomFrame {
     toolkit::DragTool brush;
     engine::Vec2 litterStarts[2] = {{74, 92}, {532, 86}};
     engine::Sprite* litterPieces[2] = {};
+    // A piece is "held" by the selection, not by its opacity.
+    toolkit::DragTool litterTools[2];
 };

@@ -4,7 +4,6 @@
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "rooms/bathroom/bathroom_cleaning.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -156,13 +155,8 @@ void BathRoom_WashbasinView::placeItem(int k) {
 }
 
 void BathRoom_WashbasinView::scrubMarks() {
-    if (!brush.follow(touchPoint) ||
-        !brush.scrub(dirtMarks, 3, [this](Sprite* mark) { burst(mark->getPosition()); }))
-        return;
-    brush.finish();
-    finished = true;
-    isWashBasinDone = true;
-    toolkit::celebrateAndMoveOn(this, &BathroomCleaning::createScene);
+    if (bathroom::scrubLastSpots(this, brush, touchPoint, dirtMarks, isWashBasinDone))
+        finished = true;
 }
 
 void BathRoom_WashbasinView::ToolTouchEnd() {

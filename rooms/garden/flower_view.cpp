@@ -9,12 +9,12 @@
 #include "engine/director/director.h"
 #include "menus/level_screen.h"
 #include "rooms/garden/flower_zoom_view.h"
+#include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
 using toolkit::DragTool;
-using toolkit::kDone;
 using toolkit::kIdle;
 using toolkit::park;
 using toolkit::stillDirty;
@@ -64,6 +64,8 @@ bool FlowerView::buildRoom() {
     }
     // A thrown tree (z-order 4) falls between the bin's back and its front.
     dustbinParts[1]->setLocalZOrder(5);
+    for (int t = 0; t < kTrees; ++t)
+        wasteTreeTools[t] = DragTool(wasteTrees[t], wasteTreePoints[t]).zOrders(10, 1);
 
     wiper = createSprite(true, this, "RC_Wiper.png", wiperHome, 1.0f, 50);
     wiper->setAnchorPoint({0.7f, 0.6f});
@@ -220,38 +222,28 @@ void FlowerView::dragWasteTree() {
     if (selectedWasteTree < 1 || selectedWasteTree > kTrees)
         return;
     Sprite* tree = wasteTrees[selectedWasteTree - 1];
-    tree->setLocalZOrder(10);
-    tree->setPosition(touchPoint.x, touchPoint.y + 40);
-    if (tree->getBoundingBox().containsPoint(binDropPoint))
-        throwWasteTree(tree);
-}
-
-void FlowerView::throwWasteTree(Sprite* tree) {
-    // Nothing may touch it while it falls; this touch's release is dropped too.
-    HoldTouchOFF(0.6f);
-    tree->stopAllActions();
-    tree->setOpacity(kDone);
-    tree->setScale(0.4f);
-    tree->setPosition(binDropPoint.x, binDropPoint.y + 100);
-    tree->setLocalZOrder(4);
-    tree->runAction(Spawn::create({Repeat::create(RotateBy::create(0.3f, 360), 5),
-                                   MoveTo::create(0.3f, {binDropPoint.x, binDropPoint.y - 100})}));
-    runAction(Sequence::create({DelayTime::create(0.4f), CallFunc::create([this, tree] {
-                                    tree->setOpacity(0);
-                                    addParticle("ToolCompleteParticle.plist", this,
-                                                {binDropPoint.x, binDropPoint.y - 100}, 50);
-                                    bool allGone = true;
-                                    for (int t = 0; t < kTrees; ++t)
-                                        allGone = allGone && wasteTrees[t]->getOpacity() == 0;
-                                    if (allGone) {
-                                        for (int t = 0; t < kTrees; ++t) park(wasteTrees[t]);
-                                        park(dustbinParts[0]);
-                                        park(dustbinParts[1]);
-                                        stepCounter = 2;
-                                        DisplayIndication(2);
-                                    }
-                                    selectedWasteTree = 0;
-                                })}));
+    wasteTreeTools[selectedWasteTree - 1].ride(touchPoint);
+    // The tree shrinks to fit and lands in the bin itself.
+    const toolkit::DustbinThrow bin{.mouth = binDropPoint,
+                                    .from = binDropPoint + Vec2{0, 100},
+                                    .to = binDropPoint - Vec2{0, 100},
+                                    .z = 4,
+                                    .shrinkTo = 0.4f};
+    if (!bin.reaches(tree))
+        return;
+    bin.throwIn(this, tree, [this, landing = bin.to](Sprite*) {
+        addParticle("ToolCompleteParticle.plist", this, landing, 50);
+        bool allGone = true;
+        for (int t = 0; t < kTrees; ++t) allGone = allGone && wasteTrees[t]->getOpacity() == 0;
+        if (allGone) {
+            for (int t = 0; t < kTrees; ++t) park(wasteTrees[t]);
+            park(dustbinParts[0]);
+            park(dustbinParts[1]);
+            stepCounter = 2;
+            DisplayIndication(2);
+        }
+        selectedWasteTree = 0;
+    });
 }
 
 void FlowerView::ToolTouchEnd() {
@@ -261,16 +253,11 @@ void FlowerView::ToolTouchEnd() {
             if (selectedWasteTree < 1 || selectedWasteTree > kTrees)
                 return;
             const int t = selectedWasteTree;
-            Sprite* tree = wasteTrees[t - 1];
-            tree->stopAllActions();
-            tree->runAction(Sequence::create(
-                {MoveTo::create(0.5f, wasteTreePoints[t - 1]), CallFunc::create([this, tree, t] {
-                     tree->stopAllActions();
-                     tree->setLocalZOrder(1);
-                     // Another tree may have been picked up meanwhile: keep it.
-                     if (selectedWasteTree == t)
-                         selectedWasteTree = 0;
-                 })}));
+            wasteTreeTools[t - 1].flyHome(nullptr, [this, t] {
+                // Another tree may have been picked up meanwhile: keep it.
+                if (selectedWasteTree == t)
+                    selectedWasteTree = 0;
+            });
             break;
         }
         case 3:

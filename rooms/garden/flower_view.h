@@ -69,7 +69,6 @@ class FlowerView : public toolkit::RoomFrame {
 
     void hideHint();
     void dragWasteTree();
-    void throwWasteTree(engine::Sprite* tree);
     std::span<engine::Sprite* const> dirtSprites() const { return {dirtPatches, kDirtPatches}; }
     std::span<engine::Sprite* const> leafSprites() const { return {leaves, kLeaves}; }
     void RoomCompleted();
@@ -80,6 +79,8 @@ class FlowerView : public toolkit::RoomFrame {
     engine::Sprite* vacuum = nullptr;
     toolkit::DragTool wiperTool;
     toolkit::DragTool vacuumTool;
+    // A tree is "held" by the selection, not by its opacity.
+    toolkit::DragTool wasteTreeTools[kTrees];
     int selectedWasteTree = 0;
     engine::Sprite* background = nullptr;
     // Room for ten pots, like the flags; the garden has four.

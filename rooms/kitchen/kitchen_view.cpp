@@ -6,6 +6,7 @@
 #include "engine/director/director.h"
 #include "menus/level_screen.h"
 #include "rooms/kitchen/kitchen_zoom_view.h"
+#include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -309,29 +310,24 @@ void KitchenView::throwWasteFood() {
         return;
     Sprite* piece = wasteFoods[selectedWasteFood - 1];
     wasteFoodTools[selectedWasteFood - 1].ride(touchPoint);
-    if (!hit(piece, binDropPoint))
+    // It falls from high above the mouth into the bin, at 11 between its
+    // back (10) and front (12).
+    const toolkit::DustbinThrow bin{.mouth = binDropPoint,
+                                    .from = binDropPoint + Vec2{0, 100},
+                                    .to = binDropPoint - Vec2{0, 50},
+                                    .z = 11};
+    if (!bin.reaches(piece))
         return;
-
-    // Nothing may touch it while it falls; this drag's release is dropped too.
-    HoldTouchOFF(0.6f);
-    piece->stopAllActions();
-    piece->setOpacity(253);
-    piece->setPosition(binDropPoint.x, binDropPoint.y + 100);
-    piece->setLocalZOrder(11);
-    piece->runAction(Spawn::create({Repeat::create(RotateBy::create(0.3f, 360), 5),
-                                    MoveTo::create(0.3f, {binDropPoint.x, binDropPoint.y - 50})}));
-    runAction(Sequence::create({DelayTime::create(0.4f), CallFunc::create([this, piece] {
-                                    burst(piece->getPosition());
-                                    piece->setOpacity(0);
-                                    if (wasteFoods[0]->getOpacity() != 0 ||
-                                        wasteFoods[1]->getOpacity() != 0) {
-                                        DisplayIndication(stepCounter);
-                                    } else {
-                                        stepCounter = 11;
-                                        DisplayIndication(11);
-                                    }
-                                    selectedWasteFood = 0;
-                                })}));
+    bin.throwIn(this, piece, [this](Sprite* thrown) {
+        burst(thrown->getPosition());
+        if (wasteFoods[0]->getOpacity() != 0 || wasteFoods[1]->getOpacity() != 0) {
+            DisplayIndication(stepCounter);
+        } else {
+            stepCounter = 11;
+            DisplayIndication(11);
+        }
+        selectedWasteFood = 0;
+    });
 }
 
 void KitchenView::wipeWall() {

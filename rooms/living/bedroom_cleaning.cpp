@@ -1,16 +1,15 @@
 #include "rooms/living/bedroom_cleaning.h"
 
-#include <cstdint>
-
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "menus/level_screen.h"
-#include "rooms/living/tool_reach.h"
+#include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
+using toolkit::DragTool;
 
 namespace {
 constexpr Vec2 kOffScreen{100000, 100000};
@@ -24,20 +23,6 @@ void park(Node* node) {
     node->setPosition(kOffScreen);
 }
 
-// One touch-move's worth of cleaning: fades dirt by `amount` while it is
-// still visible, clears it once it is almost gone. True on the move that
-// clears it.
-bool fade(Sprite* dirt, int amount) {
-    const int opacity = dirt->getOpacity();
-    if (opacity > 5) {
-        dirt->setOpacity(static_cast<std::uint8_t>(opacity > amount ? opacity - amount : 0));
-        return false;
-    }
-    if (opacity == 0)
-        return false;
-    dirt->setOpacity(0);
-    return true;
-}
 }  // namespace
 
 Scene* BedRoomCleaning::createScene() {
@@ -104,6 +89,36 @@ bool BedRoomCleaning::buildRoom() {
     vacuum->setAnchorPoint({0.65f, 0.98f});
     vacuum->setOpacity(0);
 
+    // Everything rides above the finger at z-order 10 but the vacuum, which
+    // sits on it; let go, it flies home with touch held off and rests at 1.
+    for (int i = 0; i < 3; ++i)
+        clothTools[i] = DragTool(cloths[i], clothPoints[i])
+                            .rideOffset(kCarriedAbove)
+                            .zOrders(10, 1)
+                            .holdTouch(0.55f);
+    for (int i = 0; i < 2; ++i)
+        litterTools[i] = DragTool(litterPieces[i], litterPoints[i])
+                             .rideOffset(kCarriedAbove)
+                             .zOrders(10, 1)
+                             .holdTouch(0.55f);
+    // The dirt mover is idle again as soon as it is let go.
+    dirtMoverTool = DragTool(dirtMover, dirtMoverHome)
+                        .rideOffset(kCarriedAbove)
+                        .workingSquare(dirtMoverWorkingSquare({0, 0}))
+                        .zOrders(10, 1)
+                        .holdTouch(0.55f)
+                        .onRelease([](Sprite* s) { s->setOpacity(toolkit::kIdle); });
+    wiperTool = DragTool(wiper, wiperHome)
+                    .rideOffset(kCarriedAbove)
+                    .workingSquare(wiperWorkingSquare({0, 0}))
+                    .zOrders(10, 1)
+                    .holdTouch(0.55f);
+    vacuumTool = DragTool(vacuum, vacuumHome)
+                     .rideOffset({0, 0})
+                     .workingSquare(vacuumWorkingArea({0, 0}), DragTool::Reach::Centre)
+                     .zOrders(10, 1)
+                     .holdTouch(0.55f);
+
     stepCounter = 1;
     DisplayIndication(1);
     return true;
@@ -125,10 +140,6 @@ void BedRoomCleaning::DisplayIndication(int step) {
     };
     // The hand ends where the finger must be for the piece to cover the drop
     // point, or for the tool's working part to lie on the dirt.
-    auto carryTo = [](const Sprite* s, Vec2 target) {
-        return living::fingerToReach([s](Vec2 at) { return living::boxAt(s, at); }, target,
-                                     kCarriedAbove);
-    };
     switch (step) {
         case 1:
             basketParts[0]->setOpacity(255);
@@ -136,21 +147,13 @@ void BedRoomCleaning::DisplayIndication(int step) {
             dropPoint = basketParts[0]->getPosition() + Vec2{0, 50};
             for (int i = 0; i < 3; ++i) {
                 if (cloths[i]->getOpacity() != 254) {
-                    slide(clothPoints[i], carryTo(cloths[i], dropPoint));
+                    slide(clothPoints[i], clothTools[i].fingerFor(dropPoint));
                     break;
                 }
             }
             break;
         case 2:
-            dirtMover->setOpacity(255);
-            for (int i = 0; i < 4; ++i) {
-                if (dustPatches[i]->getOpacity() != 0) {
-                    slide(dirtMoverHome,
-                          living::fingerToReach(dirtMoverWorkingSquare,
-                                                living::middleOf(dustPatches[i]), kCarriedAbove));
-                    break;
-                }
-            }
+            dirtMoverTool.showHint(hintHelper, dustPatchSprites(), toolkit::stillDirty);
             break;
         case 3:
             dropPoint = dustbinParts[0]->getPosition() + Vec2{0, 100};
@@ -158,34 +161,19 @@ void BedRoomCleaning::DisplayIndication(int step) {
             dustbinParts[1]->setOpacity(255);
             for (int i = 0; i < 2; ++i) {
                 if (litterPieces[i]->getOpacity() != 0) {
-                    slide(litterPoints[i], carryTo(litterPieces[i], dropPoint));
+                    slide(litterPoints[i], litterTools[i].fingerFor(dropPoint));
                     break;
                 }
             }
             break;
         case 4: {
-            wiper->setOpacity(255);
-            auto mop = [&](int i) {
-                slide(wiperHome,
-                      living::fingerToReach(wiperWorkingSquare, living::middleOf(waterStains[i]),
-                                            kCarriedAbove));
-            };
             // The second puddle is shown first; either may be mopped first.
-            if (waterStains[1]->getOpacity() != 0)
-                mop(1);
-            else if (waterStains[0]->getOpacity() != 0)
-                mop(0);
+            Sprite* const puddles[] = {waterStains[1], waterStains[0]};
+            wiperTool.showHint(hintHelper, puddles, toolkit::stillDirty);
             break;
         }
         case 5:
-            vacuum->setOpacity(255);
-            for (int i = 0; i < 3; ++i) {
-                if (dustSpots[i]->getOpacity() != 0) {
-                    slide(vacuumHome,
-                          living::fingerToReach(vacuumWorkingArea, dustSpots[i]->getPosition()));
-                    break;
-                }
-            }
+            vacuumTool.showHint(hintHelper, dustSpotSprites(), toolkit::stillDirty);
             break;
         default:
             break;
@@ -208,11 +196,7 @@ bool BedRoomCleaning::RoomTouchBegan() {
             }
             break;
         case 2:
-            if (hit(dirtMover) && dirtMover->getOpacity() == 255) {
-                TapSound();
-                hideHint();
-                dirtMover->setOpacity(254);
-            }
+            dirtMoverTool.pickUp(touchPoint, hintHelper);
             break;
         case 3:
             // Both are tested: where they overlap, the second one wins.
@@ -225,15 +209,11 @@ bool BedRoomCleaning::RoomTouchBegan() {
             }
             break;
         case 4:
-        case 5: {
-            Sprite* tool = stepCounter == 4 ? wiper : vacuum;
-            if (hit(tool) && tool->getOpacity() == 255) {
-                TapSound();
-                tool->setOpacity(254);
-                hideHint();
-            }
+            wiperTool.pickUp(touchPoint, hintHelper);
             break;
-        }
+        case 5:
+            vacuumTool.pickUp(touchPoint, hintHelper);
+            break;
         default:
             break;
     }
@@ -267,8 +247,7 @@ void BedRoomCleaning::putClothAway() {
         return;
     const int n = selectedPiece;
     Sprite* cloth = cloths[n - 1];
-    cloth->setLocalZOrder(10);
-    cloth->setPosition(touchPoint + kCarriedAbove);
+    clothTools[n - 1].ride(touchPoint);
     if (!cloth->getBoundingBox().containsPoint(dropPoint))
         return;
 
@@ -296,22 +275,11 @@ void BedRoomCleaning::putClothAway() {
 }
 
 void BedRoomCleaning::moveDirtMover() {
-    if (dirtMover->getOpacity() != 254)
+    if (!dirtMoverTool.follow(touchPoint) ||
+        !dirtMoverTool.scrub(dustPatchSprites(), 3,
+                             [this](Sprite* patch) { burst(patch->getPosition()); }))
         return;
-    dirtMover->setLocalZOrder(10);
-    dirtMover->setPosition(touchPoint + kCarriedAbove);
-    const Rect brush = dirtMoverWorkingSquare(dirtMover->getPosition());
-    for (int i = 0; i < 4; ++i) {
-        Sprite* patch = dustPatches[i];
-        if (patch->getBoundingBox().intersectsRect(brush) && fade(patch, 3))
-            burst(patch->getPosition());
-    }
-    for (int i = 0; i < 4; ++i) {
-        if (dustPatches[i]->getOpacity() != 0)
-            return;
-    }
-    dirtMover->setOpacity(253);
-    park(dirtMover);
+    dirtMoverTool.finish();
     stepCounter = 3;
     DisplayIndication(3);
 }
@@ -321,124 +289,76 @@ void BedRoomCleaning::throwLitter() {
         return;
     const int n = selectedPiece;
     Sprite* litter = litterPieces[n - 1];
-    litter->setLocalZOrder(10);
-    litter->setPosition(touchPoint + kCarriedAbove);
-    if (!litter->getBoundingBox().containsPoint(dropPoint))
+    litterTools[n - 1].ride(touchPoint);
+    const toolkit::DustbinThrow bin{.mouth = dropPoint,
+                                    .from = dropPoint + Vec2{0, 100},
+                                    .to = dropPoint - Vec2{0, 50},
+                                    .z = 3,
+                                    .markThrown = false};
+    if (!bin.reaches(litter))
         return;
-
-    // Nothing may touch it while it falls; this touch's release is dropped too.
-    HoldTouchOFF(0.6f);
-    litter->setPosition(dropPoint.x, dropPoint.y + 100);
-    litter->setLocalZOrder(3);
-    litter->runAction(Spawn::create({Repeat::create(RotateBy::create(0.3f, 360), 5),
-                                     MoveTo::create(0.3f, {dropPoint.x, dropPoint.y - 50})}));
-    runAction(Sequence::create({DelayTime::create(0.4f), CallFunc::create([this, litter] {
-                                    burst(litter->getPosition());
-                                    litter->setOpacity(0);
-                                    if (litterPieces[0]->getOpacity() == 0 &&
-                                        litterPieces[1]->getOpacity() == 0) {
-                                        dustbinParts[0]->setOpacity(0);
-                                        dustbinParts[1]->setOpacity(0);
-                                        stepCounter = 4;
-                                    }
-                                    DisplayIndication(stepCounter);
-                                    selectedPiece = 0;
-                                })}));
+    bin.throwIn(this, litter, [this](Sprite* thrown) {
+        burst(thrown->getPosition());
+        if (litterPieces[0]->getOpacity() == 0 && litterPieces[1]->getOpacity() == 0) {
+            dustbinParts[0]->setOpacity(0);
+            dustbinParts[1]->setOpacity(0);
+            stepCounter = 4;
+        }
+        DisplayIndication(stepCounter);
+        selectedPiece = 0;
+    });
 }
 
 void BedRoomCleaning::moveWiper() {
-    if (wiper->getOpacity() != 254)
+    Sprite* const stains[] = {waterStains[0], waterStains[1]};
+    if (!wiperTool.follow(touchPoint) ||
+        !wiperTool.scrub(stains, 10, [this](Sprite* stain) { burst(stain->getPosition()); }))
         return;
-    wiper->setLocalZOrder(10);
-    wiper->setPosition(touchPoint + kCarriedAbove);
-    const Rect head = wiperWorkingSquare(wiper->getPosition());
-    for (int i = 0; i < 2; ++i) {
-        Sprite* stain = waterStains[i];
-        if (!stain->getBoundingBox().intersectsRect(head) || !fade(stain, 10))
-            continue;
-        burst(stain->getPosition());
-        if (waterStains[0]->getOpacity() == 0 && waterStains[1]->getOpacity() == 0) {
-            wiper->setOpacity(253);
-            park(wiper);
-            stepCounter = 5;
-            DisplayIndication(5);
-            return;
-        }
-    }
+    wiperTool.finish();
+    stepCounter = 5;
+    DisplayIndication(5);
 }
 
 void BedRoomCleaning::moveVacuum() {
-    if (vacuum->getOpacity() != 254)
+    if (!vacuumTool.follow(touchPoint))
         return;
-    vacuum->setLocalZOrder(10);
-    vacuum->setPosition(touchPoint);
-    const Rect nozzle = vacuumWorkingArea(vacuum->getPosition());
-    for (int i = 0; i < 3; ++i) {
-        Sprite* spot = dustSpots[i];
-        if (!nozzle.containsPoint(spot->getPosition()) || !fade(spot, 3))
-            continue;
-        burst(spot->getPosition());
-        if (!finished && dustSpots[0]->getOpacity() == 0 && dustSpots[1]->getOpacity() == 0 &&
-            dustSpots[2]->getOpacity() == 0) {
-            RoomCompleted();
-            return;
-        }
-    }
-}
-
-void BedRoomCleaning::flyHome(Sprite* object, Vec2 home, bool clearSelection, bool restoreOpacity) {
-    object->stopAllActions();
-    object->runAction(
-        Sequence::create({MoveTo::create(0.5f, home),
-                          CallFunc::create([this, object, clearSelection, restoreOpacity] {
-                              object->setLocalZOrder(1);
-                              if (clearSelection)
-                                  selectedPiece = 0;
-                              if (restoreOpacity)
-                                  object->setOpacity(255);
-                              DisplayIndication(stepCounter);
-                          })}));
+    const bool clean = vacuumTool.scrub(dustSpotSprites(), 3,
+                                        [this](Sprite* spot) { burst(spot->getPosition()); });
+    if (clean && !finished)
+        RoomCompleted();
 }
 
 void BedRoomCleaning::ToolTouchEnd() {
+    const auto again = [this] { DisplayIndication(stepCounter); };
     switch (stepCounter) {
         case 1:
         case 3: {
             const int pieces = stepCounter == 1 ? 3 : 2;
             if (selectedPiece < 1 || selectedPiece > pieces)
                 return;
-            HoldTouchOFF(0.55f);
-            if (stepCounter == 1)
-                flyHome(cloths[selectedPiece - 1], clothPoints[selectedPiece - 1], true, false);
-            else
-                flyHome(litterPieces[selectedPiece - 1], litterPoints[selectedPiece - 1], true,
-                        false);
+            DragTool& piece = (stepCounter == 1 ? clothTools : litterTools)[selectedPiece - 1];
+            piece.flyHome(this, [this] {
+                selectedPiece = 0;
+                DisplayIndication(stepCounter);
+            });
             break;
         }
         case 2:
-            if (dirtMover->getOpacity() != 254)
-                return;
-            HoldTouchOFF(0.55f);
-            dirtMover->setOpacity(255);
-            flyHome(dirtMover, dirtMoverHome, false, false);
+            dirtMoverTool.release(this, again);
             break;
         case 4:
-        case 5: {
-            Sprite* tool = stepCounter == 4 ? wiper : vacuum;
-            if (tool->getOpacity() != 254)
-                return;
-            HoldTouchOFF(0.55f);
-            flyHome(tool, stepCounter == 4 ? wiperHome : vacuumHome, false, true);
+            wiperTool.release(this, again);
             break;
-        }
+        case 5:
+            vacuumTool.release(this, again);
+            break;
         default:
             break;
     }
 }
 
 void BedRoomCleaning::RoomCompleted() {
-    vacuum->setOpacity(253);
-    park(vacuum);
+    vacuumTool.finish();
     finished = true;
     addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
     runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {

@@ -6,7 +6,10 @@
 // sliding along the drag the step needs.
 #pragma once
 
+#include <span>
+
 #include "engine/scene/sprite.h"
+#include "toolkit/drag_tool.h"
 #include "toolkit/room_frame.h"
 
 class BedRoomCleaning : public toolkit::RoomFrame {
@@ -40,6 +43,11 @@ class BedRoomCleaning : public toolkit::RoomFrame {
     engine::Vec2 getDirtMoverHome() const { return dirtMoverHome; }
     engine::Vec2 getWiperHome() const { return wiperHome; }
     engine::Vec2 getVacuumHome() const { return vacuumHome; }
+    // How the dirt mover, the mop and the vacuum are carried; fingerFor()
+    // says where the finger must be for one to reach a dirt.
+    const toolkit::DragTool& getDirtMoverTool() const { return dirtMoverTool; }
+    const toolkit::DragTool& getWiperTool() const { return wiperTool; }
+    const toolkit::DragTool& getVacuumTool() const { return vacuumTool; }
 
     // Where each tool works, relative to where it is held: the dirt mover's
     // brush and the mop's head are squares that must overlap the dirt, the
@@ -68,10 +76,8 @@ class BedRoomCleaning : public toolkit::RoomFrame {
     void throwLitter();
     void moveWiper();
     void moveVacuum();
-    // Sends a released object home in 0.5 s, then rests it at z-order 1 and
-    // shows the step's hint again.
-    void flyHome(engine::Sprite* object, engine::Vec2 home, bool clearSelection,
-                 bool restoreOpacity);
+    std::span<engine::Sprite* const> dustPatchSprites() const { return {dustPatches, 4}; }
+    std::span<engine::Sprite* const> dustSpotSprites() const { return {dustSpots, 3}; }
     void RoomCompleted();
 
     engine::Sprite* background = nullptr;
@@ -97,4 +103,12 @@ class BedRoomCleaning : public toolkit::RoomFrame {
     engine::Vec2 vacuumHome{626, 395};
     engine::Sprite* vacuum = nullptr;
     bool finished = false;
+
+    // How each dragged thing is carried. Cloths and litter are "held" by
+    // the selected piece, not by their opacity.
+    toolkit::DragTool clothTools[3];
+    toolkit::DragTool litterTools[2];
+    toolkit::DragTool dirtMoverTool;
+    toolkit::DragTool wiperTool;
+    toolkit::DragTool vacuumTool;
 };

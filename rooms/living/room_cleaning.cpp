@@ -4,7 +4,7 @@
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "menus/level_screen.h"
-#include "rooms/living/tool_reach.h"
+#include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -64,7 +64,10 @@ RoomCleaning* RoomCleaning::create() {
 }
 
 Rect RoomCleaning::dirtMoverWorkingSquare(Vec2 mover) const {
-    return living::boxAt(dirtMover, mover);
+    // Its whole picture rubs: the tool's working area, moved to `mover`.
+    Rect square = dirtMoverTool.workingArea();
+    square.origin = square.origin + (mover - dirtMover->getPosition());
+    return square;
 }
 Rect RoomCleaning::wiperWorkingSquare(Vec2 wiper) {
     return {wiper.x - 100, wiper.y - 300, 100, 100};
@@ -147,6 +150,40 @@ bool RoomCleaning::buildRoom() {
     vacuum = createSprite(true, this, "RC_Vacum.png", kOffScreen, 1.0f, 50);
     vacuum->setAnchorPoint({0.65f, 0.98f});
 
+    // A let-go object, litter piece, mop or vacuum is touchable again at
+    // once while it flies home (touch stays on), and a finger may catch it
+    // on the way. The tools keep their z-order and sit on the finger.
+    for (int i = 0; i < 2; ++i) {
+        placedObjectTools[i] = toolkit::DragTool(roomObjects[5 + i], objectHomes[5 + i])
+                                   .rideOffset(kCarriedAbove)
+                                   .zOrders(-1, 2)
+                                   .catchableInFlight()
+                                   .onPickUp([](Sprite* s) { s->setLocalZOrder(11); });
+    }
+    const Vec2 litterHomes[3] = {objectHomes[8], objectHomes[7], floorPieces[1]->getPosition()};
+    for (int n = 1; n <= 3; ++n) {
+        litterTools[n - 1] = toolkit::DragTool(getLitter(n), litterHomes[n - 1])
+                                 .rideOffset(kCarriedAbove)
+                                 .zOrders(10, 2)
+                                 .catchableInFlight();
+    }
+    // The dirt mover rubs with its whole picture; once picked up it stays
+    // held (254) for the rest of its step, even at home.
+    dirtMoverTool = toolkit::DragTool(dirtMover, dirtMoverHome)
+                        .rideOffset({0, 0})
+                        .zOrders(-1, 50)
+                        .onLanded([](Sprite* s) { s->setOpacity(toolkit::kHeld); });
+    wiperTool = toolkit::DragTool(wiper, wiperHome)
+                    .rideOffset({0, 0})
+                    .workingSquare(wiperWorkingSquare({0, 0}), toolkit::DragTool::Reach::Centre)
+                    .zOrders(-1, 50)
+                    .catchableInFlight();
+    vacuumTool = toolkit::DragTool(vacuum, vacuumHome)
+                     .rideOffset({0, 0})
+                     .workingSquare(vacuumWorkingArea({0, 0}), toolkit::DragTool::Reach::Centre)
+                     .zOrders(-1, 50)
+                     .catchableInFlight();
+
     stepCounter = 1;
     DisplayIndication(1);
     return true;
@@ -173,11 +210,8 @@ void RoomCleaning::DisplayIndication(int step) {
             hintHelper->ShowHandOneDirectional(0.2f, rotation, 10000, 2.0f, from, to, 0);
     };
     auto leftOf = [](Sprite* s) { return Vec2{s->getPositionX() - 1, s->getPositionY()}; };
-    // The hand ends where the finger must be, not on the target itself.
-    auto carryTo = [](const Sprite* s, Vec2 target) {
-        return living::fingerToReach([s](Vec2 at) { return living::boxAt(s, at); }, target,
-                                     kCarriedAbove);
-    };
+    // A drag hint ends where the finger must be for the carried thing, or
+    // the tool's working part, to be on its target: not on the target.
 
     switch (step) {
         case 1:
@@ -196,7 +230,7 @@ void RoomCleaning::DisplayIndication(int step) {
         case 6: {
             const Placement place = placementFor(step);
             slide(step == 5 ? Vec2{471, 571} : Vec2{36, 470},
-                  carryTo(roomObjects[place.object - 1], place.target), 100);
+                  placedObjectTools[step - 5].fingerFor(place.target), 100);
             break;
         }
         case 7:
@@ -208,8 +242,8 @@ void RoomCleaning::DisplayIndication(int step) {
             const Vec2 from = subStep == 1   ? Vec2{145, 130}
                               : subStep == 2 ? Vec2{601, 466}
                                              : Vec2{204, 69};
-            if (Sprite* litter = getLitter(subStep))
-                slide(from, carryTo(litter, kDustbinMouth), 100);
+            if (subStep >= 1 && subStep <= 3)
+                slide(from, litterTools[subStep - 1].fingerFor(kDustbinMouth), 100);
             break;
         }
         case 9: {
@@ -219,10 +253,8 @@ void RoomCleaning::DisplayIndication(int step) {
             for (int i = 0; i < 4; ++i) {
                 if (dirtPatches[i]->getOpacity() != 0) {
                     subStep = i;
-                    const Vec2 grip = living::fingerToReach(
-                        [this](Vec2 at) { return dirtMoverWorkingSquare(at); },
-                        living::middleOf(dirtPatches[i]));
-                    slide(dirtMoverHome, grip, 100);
+                    slide(dirtMoverHome, dirtMoverTool.fingerFor(dirtPatches[i]->getPosition()),
+                          100);
                     break;
                 }
             }
@@ -231,16 +263,12 @@ void RoomCleaning::DisplayIndication(int step) {
         case 10:
             park(dirtMover);
             wiper->setPosition(wiperHome);
-            slide(wiperHome,
-                  living::fingerToReach(wiperWorkingSquare,
-                                        stains[subStep == 1 ? 0 : 1]->getPosition()),
-                  240);
+            slide(wiperHome, wiperTool.fingerFor(stains[subStep == 1 ? 0 : 1]->getPosition()), 240);
             break;
         case 11:
             park(wiper);
             vacuum->setPosition(vacuumHome);
-            slide(vacuumHome,
-                  living::fingerToReach(vacuumWorkingArea, floorPieces[0]->getPosition()), 240);
+            slide(vacuumHome, vacuumTool.fingerFor(floorPieces[0]->getPosition()), 240);
             break;
         case 12:
             pulse(leftOf(roomObjects[0]));
@@ -266,42 +294,28 @@ bool RoomCleaning::RoomTouchBegan() {
             tidyByTap(stepCounter);
             break;
         case 5:
-        case 6: {
-            Sprite* object = roomObjects[stepCounter == 5 ? 5 : 6];
-            if (hit(object) && object->getOpacity() == 255) {
-                hideHint();
-                TapSound();
-                object->setLocalZOrder(11);
-                object->setOpacity(254);
-            }
+        case 6:
+            placedObjectTools[stepCounter - 5].pickUp(touchPoint, hintHelper);
             break;
-        }
-        case 8: {
-            Sprite* piece = getLitter(subStep);
-            if (piece && hit(piece) && piece->getOpacity() == 255) {
-                TapSound();
-                hideHint();
-                piece->setOpacity(254);
-            }
+        case 8:
+            if (subStep >= 1 && subStep <= 3)
+                litterTools[subStep - 1].pickUp(touchPoint, hintHelper);
             break;
-        }
         case 9:
+            // Whatever its opacity says: a dirt mover that went home still
+            // held is picked up again, and one caught on its way home stops
+            // in the finger.
             if (subStep <= 3 && hit(dirtMover) && dirtPatches[subStep]->getTag() == 10) {
                 TapSound();
                 hideHint();
+                dirtMover->stopAllActions();
                 dirtMover->setOpacity(254);
             }
             break;
         case 10:
-        case 11: {
-            Sprite* tool = stepCounter == 10 ? wiper : vacuum;
-            if (hit(tool) && tool->getOpacity() == 255) {
-                TapSound();
-                hideHint();
-                tool->setOpacity(254);
-            }
+        case 11:
+            (stepCounter == 10 ? wiperTool : vacuumTool).pickUp(touchPoint, hintHelper);
             break;
-        }
         default:
             break;
     }
@@ -391,9 +405,8 @@ void RoomCleaning::RoomTouchMoved() {
 void RoomCleaning::placeObject(int step) {
     const Placement place = placementFor(step);
     Sprite* object = roomObjects[place.object - 1];
-    if (object->getOpacity() != 254)
+    if (!placedObjectTools[step - 5].follow(touchPoint))
         return;
-    object->setPosition(touchPoint + kCarriedAbove);
     if (!object->getBoundingBox().containsPoint(place.target))
         return;
     // A grab during the flight home must not carry the placed object away.
@@ -407,41 +420,36 @@ void RoomCleaning::placeObject(int step) {
 
 void RoomCleaning::throwLitter() {
     const int piece = subStep;
+    if (piece < 1 || piece > 3 || !litterTools[piece - 1].follow(touchPoint))
+        return;
     Sprite* litter = getLitter(piece);
-    if (!litter || litter->getOpacity() != 254)
+    // Touch stays on; the piece drops in just below the mouth.
+    const toolkit::DustbinThrow bin{.mouth = kDustbinMouth,
+                                    .from = {677, 207},
+                                    .to = {680, 120},
+                                    .z = 2,
+                                    .holdTouchSeconds = 0,
+                                    .hideOnLanding = false,
+                                    .parkOnLanding = true};
+    if (!bin.reaches(litter))
         return;
-    litter->setLocalZOrder(10);
-    litter->setPosition(touchPoint + kCarriedAbove);
-    if (!litter->getBoundingBox().containsPoint(kDustbinMouth))
-        return;
-
-    litter->stopAllActions();
-    litter->setOpacity(253);
-    litter->setPosition(677, 207);
-    litter->setLocalZOrder(2);
-    litter->runAction(Spawn::create(
-        {Repeat::create(RotateBy::create(0.3f, 360), 5), MoveTo::create(0.3f, {680, 120})}));
-    runAction(Sequence::create({DelayTime::create(0.4f), CallFunc::create([this, litter, piece] {
-                                    park(litter);
-                                    if (piece < 3) {
-                                        subStep = piece + 1;
-                                        DisplayIndication(8);
-                                    } else {
-                                        stepCounter = 9;
-                                        subStep = 1;
-                                        DisplayIndication(9);
-                                    }
-                                })}));
+    bin.throwIn(this, litter, [this, piece](Sprite*) {
+        if (piece < 3) {
+            subStep = piece + 1;
+            DisplayIndication(8);
+        } else {
+            stepCounter = 9;
+            subStep = 1;
+            DisplayIndication(9);
+        }
+    });
 }
 
 void RoomCleaning::moveDirtMover() {
-    if (dirtMover->getOpacity() != 254)
-        return;
-    dirtMover->setPosition(touchPoint);
-    if (subStep > 3)
+    if (!dirtMoverTool.follow(touchPoint) || subStep > 3)
         return;
     Sprite* patch = dirtPatches[subStep];
-    if (!patch->getBoundingBox().intersectsRect(dirtMoverWorkingSquare(touchPoint)))
+    if (!dirtMoverTool.touches(patch))
         return;
     if (patch->getOpacity() >= 6) {
         patch->setOpacity(static_cast<std::uint8_t>(patch->getOpacity() - 5));
@@ -463,12 +471,10 @@ void RoomCleaning::moveDirtMover() {
 }
 
 void RoomCleaning::moveWiper() {
-    if (wiper->getOpacity() != 254)
+    if (!wiperTool.follow(touchPoint))
         return;
-    wiper->setPosition(touchPoint);
-    const Rect working = wiperWorkingSquare(wiper->getPosition());
     Sprite* stain = stains[subStep == 1 ? 0 : 1];
-    if (!working.containsPoint(stain->getPosition()))
+    if (!wiperTool.touches(stain))
         return;
     if (stain->getOpacity() >= 6) {
         stain->setOpacity(static_cast<std::uint8_t>(stain->getOpacity() - 10));
@@ -488,12 +494,10 @@ void RoomCleaning::moveWiper() {
 }
 
 void RoomCleaning::moveVacuum() {
-    if (vacuum->getOpacity() != 254)
+    if (!vacuumTool.follow(touchPoint))
         return;
-    vacuum->setPosition(touchPoint);
-    const Rect working = vacuumWorkingArea(vacuum->getPosition());
     Sprite* dust = floorPieces[0];
-    if (!working.containsPoint(dust->getPosition()))
+    if (!vacuumTool.touches(dust))
         return;
     if (dust->getOpacity() >= 6) {
         dust->setOpacity(static_cast<std::uint8_t>(dust->getOpacity() - 15));
@@ -501,62 +505,34 @@ void RoomCleaning::moveVacuum() {
     }
     dust->setOpacity(0);
     burst(dust->getPosition());
-    vacuum->setOpacity(253);
-    // A release flight still under way must not bring it back.
-    vacuum->stopAllActions();
-    park(vacuum);
+    vacuumTool.finish();
     stepCounter = 12;
     DisplayIndication(12);
 }
 
-void RoomCleaning::flyHome(Sprite* object, Vec2 home, bool restoreZ) {
-    object->stopAllActions();
-    object->runAction(
-        Sequence::create({MoveTo::create(0.5f, home), CallFunc::create([this, object, restoreZ] {
-                              DisplayIndication(stepCounter);
-                              if (restoreZ)
-                                  object->setLocalZOrder(2);
-                          })}));
-}
-
 void RoomCleaning::ToolTouchEnd() {
+    // Touch stays on while a released thing flies home.
+    const auto again = [this] { DisplayIndication(stepCounter); };
     switch (stepCounter) {
         case 5:
-        case 6: {
-            const int n = stepCounter == 5 ? 6 : 7;
-            Sprite* object = roomObjects[n - 1];
-            if (object->getOpacity() != 254)
-                return;
-            object->setOpacity(255);
-            flyHome(object, objectHomes[n - 1], true);
+        case 6:
+            placedObjectTools[stepCounter - 5].release(nullptr, again);
             break;
-        }
-        case 8: {
-            Sprite* litter = getLitter(subStep);
-            if (!litter || litter->getOpacity() != 254)
-                return;
-            const Vec2 home = subStep == 1   ? objectHomes[8]
-                              : subStep == 2 ? objectHomes[7]
-                                             : Vec2{204, 72};
-            litter->setOpacity(255);
-            flyHome(litter, home, true);
+        case 8:
+            if (subStep >= 1 && subStep <= 3)
+                litterTools[subStep - 1].release(nullptr, again);
             break;
-        }
         case 9:
             // Stays at 254: from now on every drag in this step carries it.
-            if (dirtMover->getOpacity() != 254)
-                return;
-            flyHome(dirtMover, dirtMoverHome, false);
+            if (dirtMoverTool.isHeld())
+                dirtMoverTool.flyHome(nullptr, again);
             break;
         case 10:
-        case 11: {
-            Sprite* tool = stepCounter == 10 ? wiper : vacuum;
-            if (tool->getOpacity() != 254)
-                return;
-            tool->setOpacity(255);
-            flyHome(tool, stepCounter == 10 ? wiperHome : vacuumHome, false);
+            wiperTool.release(nullptr, again);
             break;
-        }
+        case 11:
+            vacuumTool.release(nullptr, again);
+            break;
         default:
             break;
     }

@@ -9,6 +9,7 @@
 
 #include "engine/scene/particle_system.h"
 #include "engine/scene/sprite.h"
+#include "toolkit/drag_tool.h"
 #include "toolkit/room_frame.h"
 
 class RoomCleaning : public toolkit::RoomFrame {
@@ -40,6 +41,11 @@ class RoomCleaning : public toolkit::RoomFrame {
     // 3: floor piece 2).
     engine::Sprite* getLitter(int n) const;
     engine::Vec2 getObjectHome(int n) const { return objectHomes[n - 1]; }
+    // How the dirt mover, the mop and the vacuum are carried; fingerFor()
+    // says where the finger must be for one to reach a dirt.
+    const toolkit::DragTool& getDirtMoverTool() const { return dirtMoverTool; }
+    const toolkit::DragTool& getWiperTool() const { return wiperTool; }
+    const toolkit::DragTool& getVacuumTool() const { return vacuumTool; }
 
     // Where each tool works while it is held at a point: the dirt mover
     // rubs with its whole body, which hangs up and left of the hand; the
@@ -68,8 +74,6 @@ class RoomCleaning : public toolkit::RoomFrame {
     void moveDirtMover();
     void moveWiper();
     void moveVacuum();
-    // Sends a released object home in 0.5 s and shows the step's hint again.
-    void flyHome(engine::Sprite* object, engine::Vec2 home, bool restoreZ);
     void RoomCompleted();
 
     engine::Vec2 dirtMoverHome{745, 79};
@@ -96,4 +100,12 @@ class RoomCleaning : public toolkit::RoomFrame {
     engine::Vec2 tvRemoteHome{211, 357};
     engine::Sprite* acRemote = nullptr;
     engine::Sprite* tvRemote = nullptr;
+
+    // How each dragged thing is carried: the objects of steps 5 and 6, the
+    // three litter pieces in the order they are thrown, and the tools.
+    toolkit::DragTool placedObjectTools[2];
+    toolkit::DragTool litterTools[3];
+    toolkit::DragTool dirtMoverTool;
+    toolkit::DragTool wiperTool;
+    toolkit::DragTool vacuumTool;
 };

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "menus/setting_panel.h"
-#include "rooms/living/tool_reach.h"
 #include "tests/support/room_entry.h"
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
+using testing_support::fingerCentring;
 
 namespace bedroom_test {
 
@@ -27,15 +27,15 @@ std::optional<Hint> Player::readHint() {
 }
 
 Vec2 Player::dirtMoverGrip(Vec2 dirt) {
-    return living::fingerToReach(BedRoomCleaning::dirtMoverWorkingSquare, dirt,
-                                 BedRoomCleaning::kCarriedAbove);
+    return fingerCentring(BedRoomCleaning::dirtMoverWorkingSquare({0, 0}), dirt,
+                          BedRoomCleaning::kCarriedAbove);
 }
 Vec2 Player::wiperGrip(Vec2 dirt) {
-    return living::fingerToReach(BedRoomCleaning::wiperWorkingSquare, dirt,
-                                 BedRoomCleaning::kCarriedAbove);
+    return fingerCentring(BedRoomCleaning::wiperWorkingSquare({0, 0}), dirt,
+                          BedRoomCleaning::kCarriedAbove);
 }
 Vec2 Player::vacuumGrip(Vec2 dirt) {
-    return living::fingerToReach(BedRoomCleaning::vacuumWorkingArea, dirt);
+    return fingerCentring(BedRoomCleaning::vacuumWorkingArea({0, 0}), dirt);
 }
 
 std::string Player::playStep(bool followHint, std::optional<Hint>* hintOut) {

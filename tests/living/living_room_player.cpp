@@ -2,10 +2,10 @@
 
 #include "app/game_state.h"
 #include "menus/setting_panel.h"
-#include "rooms/living/tool_reach.h"
 #include "tests/support/room_entry.h"
 
 using namespace engine;
+using testing_support::fingerCentring;
 
 namespace living_test {
 
@@ -32,14 +32,13 @@ void Player::scrub(Vec2 at, int moves) {
 }
 
 Vec2 Player::dirtMoverGrip(const RoomCleaning* room, Vec2 dirt) {
-    return living::fingerToReach([room](Vec2 at) { return room->dirtMoverWorkingSquare(at); },
-                                 dirt);
+    return fingerCentring(room->dirtMoverWorkingSquare({0, 0}), dirt);
 }
 Vec2 Player::wiperGrip(Vec2 dirt) {
-    return living::fingerToReach(RoomCleaning::wiperWorkingSquare, dirt);
+    return fingerCentring(RoomCleaning::wiperWorkingSquare({0, 0}), dirt);
 }
 Vec2 Player::vacuumGrip(Vec2 dirt) {
-    return living::fingerToReach(RoomCleaning::vacuumWorkingArea, dirt);
+    return fingerCentring(RoomCleaning::vacuumWorkingArea({0, 0}), dirt);
 }
 
 std::optional<Hint> Player::readHint() {
@@ -115,7 +114,7 @@ std::string Player::playStep() {
                 return "wait for the step to move on";
             }
             Sprite* patch = r->getDirtPatch(r->getSubStep() + 1);
-            const Vec2 grip = dirtMoverGrip(r, living::middleOf(patch));
+            const Vec2 grip = dirtMoverGrip(r, centreOf(patch));
             dragTo(grabFor(r->getDirtMover(), grip), grip, 10);
             scrub(grip, 60);
             up(grip);

@@ -338,6 +338,39 @@ TEST_F(LivingRoomTest, ReleasedAwayFromItsTargetAnObjectFliesHomeAndTheHintRetur
     }
 }
 
+TEST_F(LivingRoomTest, CaughtOnItsWayHomeAThingStaysInTheFingerAndNoHintComes) {
+    struct Case {
+        const char* name;
+        int step;
+        std::function<Sprite*(RoomCleaning*)> object;
+        Vec2 ride;
+    };
+    const std::vector<Case> cases = {
+        {"teapot", 5, [](RoomCleaning* r) { return r->getRoomObject(6); }, {0, 40}},
+        {"litter 1", 8, [](RoomCleaning* r) { return r->getLitter(1); }, {0, 40}},
+        {"dirt mover", 9, [](RoomCleaning* r) { return r->getDirtMover(); }, {0, 0}},
+        {"wiper", 10, [](RoomCleaning* r) { return r->getWiper(); }, {0, 0}},
+        {"vacuum", 11, [](RoomCleaning* r) { return r->getVacuum(); }, {0, 0}},
+    };
+    const Vec2 nowhere{384, 760};  // over the bare wall: no target, no dirt
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        reach(c.step);
+        Sprite* object = c.object(room());
+        player->dragTo(centreOf(object), nowhere, 8);
+        player->up(nowhere);
+        advance(0.2);
+        player->dragTo(centreOf(object), nowhere, 4);
+        advance(0.6);
+        EXPECT_EQ(object->getPosition(), nowhere + c.ride) << "the flight stopped in the finger";
+        EXPECT_EQ(object->getOpacity(), 254);
+        EXPECT_FALSE(hand()->isVisible()) << "no hint while it is held";
+        player->up(nowhere);
+    }
+}
+
 TEST_F(LivingRoomTest, OnlyThePieceInPlayReacts) {
     struct Case {
         const char* name;

@@ -46,6 +46,10 @@ Vec2 reachableCentre(const engine::Node* node) {
     return {(minX + maxX) / 2, (minY + maxY) / 2};
 }
 
+Vec2 fingerCentring(engine::Rect square, Vec2 dirt, Vec2 ride) {
+    return {dirt.x - square.getMidX() - ride.x, dirt.y - square.getMidY() - ride.y};
+}
+
 bool RoomFinger::onGlass(Vec2 p) const {
     return kDesignArea.containsPoint(rt_.toScreen(p));
 }

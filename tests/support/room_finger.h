@@ -22,6 +22,10 @@ engine::Vec2 centreOf(const engine::Node* node);
 bool onScreen(const engine::Node* node);
 // The middle of the part of a node's hit box that lies on the glass.
 engine::Vec2 reachableCentre(const engine::Node* node);
+// Where a finger must be for a carried tool's working square to be centred
+// on `dirt`: `square` is where it lies while the tool is held at (0, 0),
+// and the tool rides `ride` off the finger.
+engine::Vec2 fingerCentring(engine::Rect square, engine::Vec2 dirt, engine::Vec2 ride = {});
 
 // The slide a drag hint shows: where the hand appears and where it ends.
 using Hint = HintSeen;

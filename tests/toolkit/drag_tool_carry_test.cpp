@@ -4,36 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/events/event_dispatcher.h"
-#include "tests/support/game_test.h"
+#include "tests/toolkit/bare_screen.h"
 #include "toolkit/drag_tool.h"
-#include "toolkit/screen_frame.h"
 
 using namespace engine;
-using testing_support::EngineTest;
 using toolkit::DragTool;
 
 namespace {
 
-class CarryScreen : public toolkit::ScreenFrame {
-  public:
-    static CarryScreen* create() { return toolkit::createScreen<CarryScreen>(); }
-};
-
-class DragToolCarryTest : public EngineTest {
+class DragToolCarryTest : public BareScreenTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        screen = CarryScreen::create();
-        scene->addChild(screen);
-        piece = Sprite::create("HandIndication.png");
-        piece->setContentSize({100, 100});
-        piece->setPosition(200, 200);
-        screen->addChild(piece, 4);
+        BareScreenTest::SetUp();
+        piece = addSquare({200, 200}, 4);
         step();
     }
-    bool touchEnabled() const { return Director::getInstance()->getEventDispatcher()->isEnabled(); }
-    CarryScreen* screen = nullptr;
     Sprite* piece = nullptr;
 };
 

@@ -4,43 +4,27 @@
 #include <string>
 #include <vector>
 
-#include "engine/events/event_dispatcher.h"
-#include "tests/support/game_test.h"
+#include "tests/toolkit/bare_screen.h"
 #include "toolkit/drag_tool.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 #include "toolkit/screen_frame.h"
 
 using namespace engine;
-using testing_support::EngineTest;
 using toolkit::DragTool;
 using toolkit::Fade;
 
 namespace {
 
-class BareScreen : public toolkit::ScreenFrame {
-  public:
-    static BareScreen* create() { return toolkit::createScreen<BareScreen>(); }
-};
-
-class DragToolTest : public EngineTest {
+class DragToolTest : public BareScreenTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        screen = BareScreen::create();
-        scene->addChild(screen);
+        BareScreenTest::SetUp();
         hints = HintHelper::create();
         screen->addChild(hints, 100);
-        // A 100 x 100 sprite: any built image would do; its size is set so
-        // the figures below do not depend on the art.
-        tool = Sprite::create("HandIndication.png");
-        tool->setContentSize({100, 100});
-        tool->setPosition(200, 200);
-        screen->addChild(tool, 1);
+        tool = addSquare({200, 200}, 1);
         step();
     }
-    bool touchEnabled() const { return Director::getInstance()->getEventDispatcher()->isEnabled(); }
-    BareScreen* screen = nullptr;
     HintHelper* hints = nullptr;
     Sprite* tool = nullptr;
 };
