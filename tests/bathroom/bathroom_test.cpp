@@ -12,6 +12,7 @@
 #include "menus/setting_panel.h"
 #include "tests/bathroom/bathroom_player.h"
 #include "tests/support/game_test.h"
+#include "tests/support/glass_check.h"
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
@@ -224,6 +225,80 @@ TEST_F(BathroomTest, EveryToolHintEndsWhereTheFingerPutsTheWorkingPartOnTheDirt)
         EXPECT_TRUE(tool->touches(target));
         player->up(hint->to);
         player->wait(0.7);
+    }
+}
+
+// --- where the hands point ----------------------------------------------
+
+TEST_F(BathroomTest, EveryTapHintEndsWellInsideItsTargetAndATapNearTheFingertipWorks) {
+    struct Case {
+        int closeUp;
+        int step;
+        const char* what;
+    };
+    const Case cases[] = {{3, 1, "the shower button"},
+                          {3, 4, "the tub's water"},
+                          {1, 1, "the tap"},
+                          {1, 6, "the basin's water"}};
+    for (const Case& c : cases) {
+        for (const testing_support::TapOffset& o : testing_support::kTapOffsets) {
+            SCOPED_TRACE(std::string(c.what) + ", " + o.what);
+            backToHub();
+            open(c.closeUp);
+            player->playUntil(c.step);
+            ASSERT_EQ(player->step(), c.step);
+            const std::optional<Hint> hint = testing_support::watchHint(
+                rt(), dynamic_cast<toolkit::RoomFrame*>(rt().screen())->getHintHelper());
+            ASSERT_TRUE(hint.has_value());
+            ASSERT_EQ(hint->from, hint->to) << "a pulsing hand";
+            // Where the step's touch is tested, on the glass.
+            Node* screen = rt().screen();
+            float margin = 0;
+            if (auto* b = player->bathtub()) {
+                margin = testing_support::glassMargin(
+                    c.step == 1 ? b->getShowerButton() : b->getTubWater(), hint->to);
+            } else if (c.step == 1) {
+                margin = testing_support::glassMargin(screen, BathRoom_WashbasinView::kTapRect,
+                                                      hint->to);
+            } else {
+                margin = testing_support::glassMargin(player->washbasin()->getBasinWater(),
+                                                      hint->to);
+            }
+            EXPECT_GE(margin, testing_support::kTapHintMargin);
+            player->tap(hint->to + testing_support::layerOffset(screen, o.offset));
+            player->wait(0.1);
+            EXPECT_EQ(player->step(), c.step + 1) << "the tap did nothing";
+        }
+    }
+}
+
+TEST_F(BathroomTest, EveryObjectLandsInItsPlaceWhenTheFingerStopsShortOfTheHandsEnd) {
+    struct Case {
+        int closeUp;
+        int step;
+        const char* what;
+    };
+    const Case cases[] = {{3, 2, "the boat"}, {3, 3, "the duck"},       {1, 2, "the mug"},
+                          {1, 3, "the soap"}, {1, 4, "the toothbrush"}, {1, 5, "the toothpaste"}};
+    // How far short of the hand's end the finger stops, along its slide.
+    const float shortBy[] = {0, 20, 40};
+    for (const Case& c : cases) {
+        for (const float by : shortBy) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(static_cast<int>(by)) +
+                         " short");
+            backToHub();
+            open(c.closeUp);
+            player->playUntil(c.step);
+            ASSERT_EQ(player->step(), c.step);
+            const std::optional<Hint> hint = player->readHint();
+            ASSERT_TRUE(hint.has_value());
+            const Vec2 path = hint->to - hint->from;
+            const Vec2 stop = hint->to - path * (by / path.length());
+            player->dragTo(hint->from, stop, 20);
+            player->up(stop);
+            player->wait(0.7);
+            EXPECT_EQ(player->step(), c.step + 1) << "it flew back home";
+        }
     }
 }
 
@@ -475,10 +550,10 @@ TEST_F(BathroomTest, OnlyTheCurrentStepsObjectReacts) {
     BathRoom_WashbasinView* basin = player->washbasin();
     player->tap(bathroom_test::reachableCentre(basin->getBasinWater()));
     EXPECT_EQ(basin->getBasinWater()->getPosition(), Vec2(254, 481));
-    player->tap({253, 761});
+    player->tap({266, 800});
     EXPECT_EQ(player->step(), 2);
     EXPECT_FALSE(basin->getRunningWater()->isActive());
-    player->tap({253, 761});
+    player->tap({266, 800});
     EXPECT_EQ(player->step(), 2);
     player->dragTo(basin->getItemStart(2), basin->getItemPlace(2) - Vec2{0, 40}, 10);
     player->up(basin->getItemPlace(2) - Vec2{0, 40});

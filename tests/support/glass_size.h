@@ -1,0 +1,56 @@
+// How big a picture is where a child touches it: on the glass, after the
+// room layer's squash. Every room screen squashes its layer vertically to
+// 0.8 about the screen's middle (the phone-shaped picture stretches it back
+// for the eye, but a finger meets the design area), so an image drawn 70
+// units tall is a 56-unit target.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+#include "asset_checks.hpp"
+
+namespace glass_size {
+
+inline constexpr float kRoomSquash = 0.8f;
+// The smallest target a small finger hits reliably, in design units on the
+// glass.
+inline constexpr float kFingerTarget = 64;
+
+// A touchable picture and the scale its screen gives the sprite.
+struct Touchable {
+    const char* image;
+    float scale = 1;
+};
+
+// The short side of the hit box of `image`, shown at `scale` in a room.
+inline float shortSideOnGlass(const glintvale::assets::Image& image, float scale = 1) {
+    return std::min(static_cast<float>(image.width) * scale,
+                    static_cast<float>(image.height) * scale * kRoomSquash);
+}
+
+// The short side, on the glass, of the part of `image` that is drawn (its
+// pixels at least half opaque): what a child sees as the thing to touch.
+inline float drawnShortSideOnGlass(const glintvale::assets::Image& image, float scale = 1) {
+    int minX = image.width, maxX = -1, minY = image.height, maxY = -1;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                            static_cast<std::size_t>(x)) *
+                               4 +
+                           3] >= 128) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    if (maxX < 0)
+        return 0;
+    return std::min(static_cast<float>(maxX - minX + 1) * scale,
+                    static_cast<float>(maxY - minY + 1) * scale * kRoomSquash);
+}
+// What is drawn may leave a margin inside the hit box, but not much: a
+// child aims at the picture.
+inline constexpr float kDrawnTarget = 56;
+
+}  // namespace glass_size
