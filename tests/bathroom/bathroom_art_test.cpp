@@ -87,4 +87,26 @@ TEST(BathroomArt, EverythingOnTheTapThatLooksTappableLiesInTheTapsTouchArea) {
     EXPECT_EQ(outside, 0) << "knob pixels a child taps in vain";
 }
 
+TEST(BathroomArt, TwoToiletStainsAtNearlyOnePointReadAsTwoStains) {
+    // Stains 3 and 5 lie at (357, 110) and (360, 109): what each draws must
+    // be mostly its own.
+    const ga::Image a = load("BTL_Dirt3.png");
+    const ga::Image b = load("BTL_Dirt5.png");
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    int drawnA = 0, shared = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (art_view::pixel(a, x, y)[3] < 128)
+                continue;
+            ++drawnA;
+            // The same design point in stain 5's picture: 3 right, 1 down.
+            const int bx = x - 3, by = y + 1;
+            shared += bx >= 0 && by < b.height && art_view::pixel(b, bx, by)[3] >= 128;
+        }
+    }
+    ASSERT_GT(drawnA, 0);
+    EXPECT_LT(static_cast<double>(shared) / drawnA, 0.2) << "one stain lies on the other";
+}
+
 }  // namespace

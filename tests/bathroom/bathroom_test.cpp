@@ -150,6 +150,20 @@ TEST_F(BathroomTest, RoomSelectionMakesEveryCornerDirtyAgain) {
     EXPECT_EQ(player->hub()->getOverlay(1)->getPosition(), BathroomCleaning::overlayPlace(1));
 }
 
+TEST_F(BathroomTest, TheHubsCornersDoNotOverlapSoATapOpensTheCornerItIsOn) {
+    BathroomCleaning* hub = player->hub();
+    for (int a = 1; a <= 3; ++a)
+        for (int b = a + 1; b <= 3; ++b)
+            EXPECT_FALSE(
+                hub->getOverlay(a)->getBoundingBox().intersectsRect(
+                    hub->getOverlay(b)->getBoundingBox()))
+                << "overlays " << a << " and " << b << " share a strip";
+    // The tub's top-left corner opens the tub.
+    const Rect tub = hub->getOverlay(3)->getBoundingBox();
+    player->tap({tub.getMinX() + 8, tub.getMaxY() - 8});
+    EXPECT_EQ(screenName(), "BathRoom_BathTabView");
+}
+
 // --- whole playthroughs --------------------------------------------------
 
 TEST_F(BathroomTest, TheWholeBathroomFollowingEveryHintInThreeOrders) {
@@ -160,10 +174,17 @@ TEST_F(BathroomTest, TheWholeBathroomFollowingEveryHintInThreeOrders) {
         player->enterBathroom();
         ASSERT_EQ(screenName(), "BathroomCleaning");
         std::vector<int> done;
+        // What each step needs, and each tool while it works, must lie on
+        // the glass: looked at as each step begins and after every move.
+        testing_support::GlassWatch glass;
+        glass.look(rt().screen(), "the hub");
+        player->watchMoves([&] { glass.lookDrawn(rt().screen(), screenName() + " mid-drag"); });
         for (int n : order) {
             open(n);
             std::string log;
             for (int i = 0; i < 40 && !player->hub(); ++i) {
+                glass.look(rt().screen(),
+                           screenName() + " step " + std::to_string(player->step()));
                 std::optional<Hint> hint;
                 log += player->playStep(/*followHint=*/true, &hint) + "; ";
             }
@@ -175,6 +196,8 @@ TEST_F(BathroomTest, TheWholeBathroomFollowingEveryHintInThreeOrders) {
                     << "overlay " << m << " after " << log;
             }
         }
+        EXPECT_TRUE(glass.clean()) << glass.report();
+        player->watchMoves({});
         // The hub celebrates and room selection follows 2 s later.
         EXPECT_EQ(screenName(), "BathroomCleaning");
         EXPECT_EQ(rt().findSprite("BR_MainDirt1.png")->getPosition(), kParked);
@@ -302,6 +325,36 @@ TEST_F(BathroomTest, EveryObjectLandsInItsPlaceWhenTheFingerStopsShortOfTheHands
     }
 }
 
+TEST_F(BathroomTest, TheSprayHintShowsTheDirtItsMistIsFor) {
+    // The hand ends off the dirt, where the finger holds the bottle; an
+    // arrow pulses down onto the dirt the mist will land on there.
+    for (int closeUp : {3, 2}) {
+        SCOPED_TRACE("close-up " + std::to_string(closeUp));
+        backToHub();
+        open(closeUp);
+        player->playUntil(closeUp == 3 ? 5 : 2);
+        auto* room = dynamic_cast<toolkit::RoomFrame*>(rt().screen());
+        const DragTool& spray =
+            player->bathtub() ? player->bathtub()->getSpray() : player->toilet()->getSpray();
+        Sprite* coat = player->bathtub() ? player->bathtub()->getFoam(1)
+                                         : player->toilet()->getWaterDrop(1);
+        const std::optional<Hint> hint = player->readHint();
+        ASSERT_TRUE(hint.has_value());
+        Sprite* arrow = room->getHintHelper()->getArrow(0);
+        EXPECT_TRUE(arrow->isVisible()) << "nothing shows where the mist lands";
+        const Rect box = coat->getBoundingBox();
+        EXPECT_NEAR(arrow->getPositionX(), box.getMidX(), 1);
+        EXPECT_NEAR(arrow->getPositionY(), box.getMaxY(), 1) << "its tip on the dirt";
+        // The dirt it marks is the one the mist reaches at the hand's end.
+        player->dragTo(hint->from, hint->to, 10);
+        EXPECT_TRUE(spray.touches(coat));
+        EXPECT_EQ(coat->getOpacity(), 255);
+        EXPECT_FALSE(arrow->isVisible()) << "picked up, the arrow goes";
+        player->up(hint->to);
+        player->wait(0.7);
+    }
+}
+
 // --- fading per move -----------------------------------------------------
 
 // Holds the tool with its working square on `dirt` and rubs; returns the
@@ -400,6 +453,21 @@ TEST_F(BathroomTest, FoamIsLaidAtOnceWhereTheMistLandsAndOnlyThere) {
     player->down(mirrored.home());
     player->move(mirrored.fingerFor(toilet->getStain(1)->getPosition()));
     EXPECT_EQ(toilet->getWaterDrop(1)->getOpacity(), 255);
+}
+
+TEST_F(BathroomTest, NoDirtHidesBehindTheShowerButton) {
+    open(bathroom_test::kBathtub);
+    BathRoom_BathTabView* tub = player->bathtub();
+    Sprite* button = tub->getShowerButton();
+    for (int i = 1; i <= 10; ++i) {
+        if (!tub->getTubDirt(i)->getBoundingBox().intersectsRect(button->getBoundingBox()))
+            continue;
+        SCOPED_TRACE("patch " + std::to_string(i));
+        // Drawn after the button: a higher z-order, or the same one and
+        // added later.
+        EXPECT_GT(tub->getTubDirt(i)->getLocalZOrder(), button->getLocalZOrder());
+        EXPECT_GT(tub->getFoam(i)->getLocalZOrder(), button->getLocalZOrder());
+    }
 }
 
 // --- release paths -------------------------------------------------------

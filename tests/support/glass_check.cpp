@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
+
+#include "asset_checks.hpp"
 
 #include "toolkit/drag_tool.h"
 
@@ -69,29 +72,120 @@ std::vector<const engine::Node*> spritesInPlay(const engine::Node* screen) {
     return out;
 }
 
+namespace {
+// How `box` runs off the glass, or "" if it lies on it.
+std::string offBy(const engine::Node* node, const Rect& box) {
+    const float left = kGlass.getMinX() - box.getMinX();
+    const float right = box.getMaxX() - kGlass.getMaxX();
+    const float below = kGlass.getMinY() - box.getMinY();
+    const float above = box.getMaxY() - kGlass.getMaxY();
+    if (std::max({left, right, below, above}) <= 0.5f)
+        return "";
+    std::ostringstream line;
+    line << nameOf(node) << " at (" << node->getPositionX() << ", " << node->getPositionY()
+         << ") runs off the glass:";
+    if (left > 0.5f)
+        line << " " << left << " past the left edge";
+    if (right > 0.5f)
+        line << " " << right << " past the right edge";
+    if (below > 0.5f)
+        line << " " << below << " past the bottom";
+    if (above > 0.5f)
+        line << " " << above << " past the top";
+    return line.str();
+}
+
+// The drawn part of a built image, in its own pixels (top-left origin):
+// min x, min y, max x + 1, max y + 1; empty if it cannot be read.
+struct Drawn {
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    int width = 0, height = 0;
+};
+const Drawn& drawnPart(const std::string& name) {
+    static std::map<std::string, Drawn> cache;
+    if (auto it = cache.find(name); it != cache.end())
+        return it->second;
+    Drawn d;
+    std::string problem;
+    if (auto image = glintvale::assets::loadPng(std::string(GLINTVALE_TEST_ASSET_DIR) + "/" + name,
+                                                problem)) {
+        d.width = image->width;
+        d.height = image->height;
+        d.minX = image->width;
+        d.minY = image->height;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+                if (image->rgba[(static_cast<std::size_t>(y) *
+                                     static_cast<std::size_t>(image->width) +
+                                 static_cast<std::size_t>(x)) *
+                                    4 +
+                                3] >= 128) {
+                    d.minX = std::min(d.minX, x);
+                    d.minY = std::min(d.minY, y);
+                    d.maxX = std::max(d.maxX, x + 1);
+                    d.maxY = std::max(d.maxY, y + 1);
+                }
+    }
+    return cache.emplace(name, d).first->second;
+}
+}  // namespace
+
 std::vector<std::string> offGlass(std::span<const engine::Node* const> nodes) {
     std::vector<std::string> out;
-    for (const engine::Node* node : nodes) {
-        const Rect box = glassBox(node);
-        const float left = kGlass.getMinX() - box.getMinX();
-        const float right = box.getMaxX() - kGlass.getMaxX();
-        const float below = kGlass.getMinY() - box.getMinY();
-        const float above = box.getMaxY() - kGlass.getMaxY();
-        if (std::max({left, right, below, above}) <= 0.5f)
-            continue;
-        std::ostringstream line;
-        line << nameOf(node) << " at (" << node->getPositionX() << ", " << node->getPositionY()
-             << ") runs off the glass:";
-        if (left > 0.5f)
-            line << " " << left << " past the left edge";
-        if (right > 0.5f)
-            line << " " << right << " past the right edge";
-        if (below > 0.5f)
-            line << " " << below << " past the bottom";
-        if (above > 0.5f)
-            line << " " << above << " past the top";
-        out.push_back(line.str());
+    for (const engine::Node* node : nodes)
+        if (std::string line = offBy(node, glassBox(node)); !line.empty())
+            out.push_back(line);
+    return out;
+}
+
+Rect drawnGlassBox(const engine::Sprite* sprite) {
+    const Drawn& d = drawnPart(sprite->getFileName());
+    const engine::Size size = sprite->getContentSize();
+    if (d.width == 0 || d.maxX <= d.minX || size.width <= 0 || size.height <= 0)
+        return glassBox(sprite);
+    // The content box spans the image; its y grows upwards.
+    const float sx = size.width / static_cast<float>(d.width);
+    const float sy = size.height / static_cast<float>(d.height);
+    const float x0 = static_cast<float>(d.minX) * sx;
+    const float x1 = static_cast<float>(d.maxX) * sx;
+    const float y0 = size.height - static_cast<float>(d.maxY) * sy;
+    const float y1 = size.height - static_cast<float>(d.minY) * sy;
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (const Vec2 corner : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x0, y1}, Vec2{x1, y1}}) {
+        const Vec2 w = sprite->convertToWorldSpace(corner);
+        minX = std::min(minX, w.x);
+        minY = std::min(minY, w.y);
+        maxX = std::max(maxX, w.x);
+        maxY = std::max(maxY, w.y);
     }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+void GlassWatch::note(const engine::Node* node, const Rect& box, const std::string& when) {
+    const std::string line = offBy(node, box);
+    if (line.empty())
+        return;
+    const std::string name = nameOf(node);
+    for (const auto& entry : seen_)
+        if (entry.first == name)
+            return;
+    seen_.emplace_back(name, when + ": " + line);
+}
+
+void GlassWatch::look(const engine::Node* screen, const std::string& when) {
+    if (screen)
+        for (const engine::Node* node : spritesInPlay(screen)) note(node, glassBox(node), when);
+}
+
+void GlassWatch::lookDrawn(const engine::Node* screen, const std::string& when) {
+    if (screen)
+        for (const engine::Node* node : spritesInPlay(screen))
+            note(node, drawnGlassBox(static_cast<const engine::Sprite*>(node)), when);
+}
+
+std::string GlassWatch::report() const {
+    std::string out;
+    for (const auto& entry : seen_) out += entry.second + "\n";
     return out;
 }
 

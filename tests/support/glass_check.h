@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -48,5 +49,28 @@ std::vector<const engine::Node*> spritesInPlay(const engine::Node* screen);
 // One line per node whose hit box does not lie fully on the glass, naming
 // its image and how far it runs off; empty when all of them do.
 std::vector<std::string> offGlass(std::span<const engine::Node* const> nodes);
+// The part of a sprite's picture that is drawn (pixels at least half
+// opaque, read from the built image), on the glass; its hit box if the
+// image cannot be read.
+engine::Rect drawnGlassBox(const engine::Sprite* sprite);
+
+// Collects, over a whole playthrough, the sprites in play that were seen
+// running off the glass: the first sighting of each picture, with when.
+class GlassWatch {
+  public:
+    // As a step begins: the hit box of each of `screen`'s sprites in play
+    // (what a finger must reach) lies on the glass.
+    void look(const engine::Node* screen, const std::string& when);
+    // While a tool works: what is drawn of each sprite in play lies on the
+    // glass (a tool's hit box may reach past the edge where it is empty).
+    void lookDrawn(const engine::Node* screen, const std::string& when);
+    bool clean() const { return seen_.empty(); }
+    // One line per picture seen off the glass.
+    std::string report() const;
+
+  private:
+    void note(const engine::Node* node, const engine::Rect& box, const std::string& when);
+    std::vector<std::pair<std::string, std::string>> seen_;
+};
 
 }  // namespace testing_support
