@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/art_view.h"
+#include "tests/support/glass_size.h"
 
 using art_view::load;
 using art_view::visibleChange;
@@ -40,12 +41,17 @@ TEST(BedroomArt, DirtStandsOutFromWhereItLiesAlsoWhenMostlyWipedAway) {
     }
 }
 
-TEST(BedroomArt, WhatAChildDragsIsAtLeast64UnitsOnItsShortSide) {
-    for (const char* name : {"BV_Cloth1.png", "BV_Cloth2.png", "BV_Cloth3.png", "DustbinDirt1.png",
-                             "DustbinDirt2.png"}) {
-        SCOPED_TRACE(name);
-        const ga::Image image = load(name);
-        EXPECT_GE(std::min(image.width, image.height), 64);
+TEST(BedroomArt, WhatAChildTouchesIsAtLeast64UnitsOnTheGlass) {
+    const glass_size::Touchable touchables[] = {
+        {"BV_Cloth1.png"},    {"BV_Cloth2.png"},         {"BV_Cloth3.png"}, {"DustbinDirt1.png"},
+        {"DustbinDirt2.png"}, {"RC_GreenDirtMover.png"}, {"RC_Wiper.png"},  {"RC_Vacum.png"},
+    };
+    for (const glass_size::Touchable& t : touchables) {
+        SCOPED_TRACE(t.image);
+        const ga::Image image = art_view::load(t.image);
+        EXPECT_GE(glass_size::shortSideOnGlass(image, t.scale), t.target) << "hit box";
+        EXPECT_GE(glass_size::drawnShortSideOnGlass(image, t.scale), glass_size::kDrawnTarget)
+            << "what is drawn of it";
     }
 }
 

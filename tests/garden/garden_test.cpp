@@ -11,6 +11,7 @@
 #include "menus/setting_panel.h"
 #include "tests/garden/garden_player.h"
 #include "tests/support/game_test.h"
+#include "tests/support/glass_check.h"
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
@@ -51,7 +52,15 @@ TEST_F(GardenPlaythroughTest, FromTheMainScreenThroughFourPlantingsToRoomSelecti
     p.potOrder = {3, 1, 4, 2};
     std::vector<int> visits;
     std::string log;
+    // What each step needs, and each tool while it works, must lie on the
+    // glass: looked at as each step begins and after every move.
+    testing_support::GlassWatch glass;
+    p.watchMoves([&] { glass.lookDrawn(rt().screen(), screenName() + " mid-drag"); });
     for (int i = 0; i < 120 && screenName() != "Level_screen"; ++i) {
+        glass.look(rt().screen(), screenName() + " step " +
+                                      std::to_string(p.garden()    ? p.garden()->getStep()
+                                                     : p.closeUp() ? p.closeUp()->getStep()
+                                                                   : 0));
         if (FlowerView* g = p.garden(); g && g->isFinished()) {
             EXPECT_EQ(effectsNamed(g, "ViewCompleted.plist"), 1u);
             EXPECT_EQ(g->getVacuum()->getPosition(), kParked);
@@ -69,6 +78,8 @@ TEST_F(GardenPlaythroughTest, FromTheMainScreenThroughFourPlantingsToRoomSelecti
     }
     EXPECT_EQ(screenName(), "Level_screen") << log;
     EXPECT_EQ(visits, (std::vector<int>{3, 1, 4, 2})) << log;
+    EXPECT_TRUE(glass.clean()) << glass.report();
+    p.watchMoves({});
 }
 
 TEST_F(GardenPlaythroughTest, TheHandShowsEachStepWhereTheFingerMustGo) {

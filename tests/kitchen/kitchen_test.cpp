@@ -11,6 +11,7 @@
 #include "rooms/kitchen/kitchen_view.h"
 #include "tests/kitchen/kitchen_player.h"
 #include "tests/support/game_test.h"
+#include "tests/support/glass_check.h"
 #include "tests/support/quiet_touch.h"
 #include "toolkit/hint_helper.h"
 
@@ -71,8 +72,13 @@ TEST_F(KitchenPlaythroughTest, AChildFollowingTheHandFromTheMainScreenFinishesTh
         {"KitchenView", 12, {160, 325}, {691, 157}, "mop the puddle by the bin"},
         {"KitchenView", 12, {160, 325}, {244, 203}, "mop the puddle by the fridge"},
     };
+    // What each step needs, and each tool while it works, must lie on the
+    // glass: looked at as each step begins and after every move.
+    testing_support::GlassWatch glass;
+    p.watchMoves([&] { glass.lookDrawn(rt().screen(), screenName() + " mid-drag"); });
     for (const Row& row : plan) {
         SCOPED_TRACE(row.what);
+        glass.look(rt().screen(), std::string(row.what) + ", as it begins");
         ASSERT_EQ(screenName(), row.screen);
         if (KitchenView* r = p.room()) {
             ASSERT_EQ(r->getStep(), row.step);
@@ -101,6 +107,8 @@ TEST_F(KitchenPlaythroughTest, AChildFollowingTheHandFromTheMainScreenFinishesTh
         }
     }
 
+    EXPECT_TRUE(glass.clean()) << glass.report();
+    p.watchMoves({});
     KitchenView* r = p.room();
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(r->isFinished());

@@ -63,7 +63,14 @@ std::vector<const engine::Node*> spritesInPlay(const engine::Node* screen) {
         const auto* s = dynamic_cast<const engine::Sprite*>(child.get());
         if (!s || !s->isVisible() || s->getOpacity() == 0 || s->getPosition() == toolkit::kParked)
             continue;
+        // On its way somewhere (a clean plate sliding away, a piece falling
+        // into the bin): looked at where it comes to rest. A held tool
+        // (254) is looked at even while it animates (a spray pumping).
+        if (s->getNumberOfRunningActions() > 0 && s->getOpacity() != toolkit::kHeld)
+            continue;
         const Rect box = glassBox(s);
+        if (!box.intersectsRect(kGlass))
+            continue;  // moved out of play
         if (box.getMinX() <= kGlass.getMinX() && box.getMaxX() >= kGlass.getMaxX() &&
             box.getMinY() <= kGlass.getMinY() && box.getMaxY() >= kGlass.getMaxY())
             continue;  // a full-screen picture
@@ -162,14 +169,22 @@ Rect drawnGlassBox(const engine::Sprite* sprite) {
 }
 
 void GlassWatch::note(const engine::Node* node, const Rect& box, const std::string& when) {
-    const std::string line = offBy(node, box);
-    if (line.empty())
+    const float by = std::max({kGlass.getMinX() - box.getMinX(), box.getMaxX() - kGlass.getMaxX(),
+                               kGlass.getMinY() - box.getMinY(), box.getMaxY() - kGlass.getMaxY()});
+    if (by <= 0.5f)
         return;
     const std::string name = nameOf(node);
-    for (const auto& entry : seen_)
-        if (entry.first == name)
-            return;
-    seen_.emplace_back(name, when + ": " + line);
+    const std::string line = when + ": " + offBy(node, box);
+    for (Sighting& seen : seen_) {
+        if (seen.name != name)
+            continue;
+        if (by > seen.by) {
+            seen.by = by;
+            seen.line = line;
+        }
+        return;
+    }
+    seen_.push_back({name, line, by});
 }
 
 void GlassWatch::look(const engine::Node* screen, const std::string& when) {
@@ -178,14 +193,18 @@ void GlassWatch::look(const engine::Node* screen, const std::string& when) {
 }
 
 void GlassWatch::lookDrawn(const engine::Node* screen, const std::string& when) {
-    if (screen)
-        for (const engine::Node* node : spritesInPlay(screen))
-            note(node, drawnGlassBox(static_cast<const engine::Sprite*>(node)), when);
+    if (!screen)
+        return;
+    for (const engine::Node* node : spritesInPlay(screen)) {
+        const auto* sprite = static_cast<const engine::Sprite*>(node);
+        if (std::find(ignored_.begin(), ignored_.end(), sprite->getFileName()) == ignored_.end())
+            note(node, drawnGlassBox(sprite), when);
+    }
 }
 
 std::string GlassWatch::report() const {
     std::string out;
-    for (const auto& entry : seen_) out += entry.second + "\n";
+    for (const Sighting& seen : seen_) out += seen.line + "\n";
     return out;
 }
 

@@ -43,8 +43,9 @@ inline constexpr TapOffset kTapOffsets[] = {
 inline constexpr float kTapHintMargin = 24;
 
 // The sprites of `screen` a step may need: its direct children that are
-// sprites, shown (visible, opacity above 0) and in play (not parked off
-// screen), except pictures that cover the whole glass (backgrounds).
+// sprites, shown (visible, opacity above 0), at rest (running no action, unless held)
+// and in play (not parked nor moved wholly off the glass), except pictures
+// that cover the whole glass (backgrounds).
 std::vector<const engine::Node*> spritesInPlay(const engine::Node* screen);
 // One line per node whose hit box does not lie fully on the glass, naming
 // its image and how far it runs off; empty when all of them do.
@@ -55,7 +56,7 @@ std::vector<std::string> offGlass(std::span<const engine::Node* const> nodes);
 engine::Rect drawnGlassBox(const engine::Sprite* sprite);
 
 // Collects, over a whole playthrough, the sprites in play that were seen
-// running off the glass: the first sighting of each picture, with when.
+// running off the glass: the worst sighting of each picture, with when.
 class GlassWatch {
   public:
     // As a step begins: the hit box of each of `screen`'s sprites in play
@@ -64,13 +65,22 @@ class GlassWatch {
     // While a tool works: what is drawn of each sprite in play lies on the
     // glass (a tool's hit box may reach past the edge where it is empty).
     void lookDrawn(const engine::Node* screen, const std::string& when);
+    // Leaves one picture out of lookDrawn (a known overhang, said why where
+    // it is called).
+    void ignoreDrawn(std::string image) { ignored_.push_back(std::move(image)); }
     bool clean() const { return seen_.empty(); }
     // One line per picture seen off the glass.
     std::string report() const;
 
   private:
     void note(const engine::Node* node, const engine::Rect& box, const std::string& when);
-    std::vector<std::pair<std::string, std::string>> seen_;
+    struct Sighting {
+        std::string name;
+        std::string line;
+        float by = 0;
+    };
+    std::vector<Sighting> seen_;
+    std::vector<std::string> ignored_;
 };
 
 }  // namespace testing_support

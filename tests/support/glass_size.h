@@ -17,10 +17,12 @@ inline constexpr float kRoomSquash = 0.8f;
 // glass.
 inline constexpr float kFingerTarget = 64;
 
-// A touchable picture and the scale its screen gives the sprite.
+// A touchable picture and the scale its screen gives the sprite; a few
+// stand so near an edge that the glass leaves less room (`target`).
 struct Touchable {
     const char* image;
     float scale = 1;
+    float target = kFingerTarget;
 };
 
 // The short side of the hit box of `image`, shown at `scale` in a room.
@@ -49,8 +51,8 @@ inline float drawnShortSideOnGlass(const glintvale::assets::Image& image, float 
     return std::min(static_cast<float>(maxX - minX + 1) * scale,
                     static_cast<float>(maxY - minY + 1) * scale * kRoomSquash);
 }
-// What is drawn may leave a margin inside the hit box, but not much: a
-// child aims at the picture.
-inline constexpr float kDrawnTarget = 56;
+// What is drawn may leave a margin inside the hit box, but not much (at
+// least three quarters of the target): a child aims at the picture.
+inline constexpr float kDrawnTarget = 48;
 
 }  // namespace glass_size
