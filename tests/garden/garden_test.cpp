@@ -500,4 +500,25 @@ TEST_F(GardenTest, ThePopupBlocksDragsAndReleases) {
     EXPECT_TRUE(player->finishGarden());
 }
 
+TEST_F(GardenTest, ThePotHintEndsWellInsideThePotAndATapNearTheFingertipOpensIt) {
+    for (const testing_support::TapOffset& o : testing_support::kTapOffsets) {
+        SCOPED_TRACE(o.what);
+        if (!g() || g()->getStep() != 2) {
+            player->enterGarden();
+            player->playUntil(2);
+        }
+        ASSERT_NE(g(), nullptr);
+        ASSERT_EQ(g()->getStep(), 2);
+        const std::optional<HintSeen> hint =
+            testing_support::watchHint(rt(), g()->getHintHelper());
+        ASSERT_TRUE(hint.has_value());
+        ASSERT_EQ(hint->from, hint->to) << "a pulsing hand";
+        EXPECT_GE(testing_support::glassMargin(g()->getPot(1), hint->to),
+                  testing_support::kTapHintMargin);
+        player->tap(hint->to + testing_support::layerOffset(g(), o.offset));
+        EXPECT_EQ(screenName(), "FlowerZoomView") << "the tap did nothing";
+        EXPECT_EQ(WhichFlower, 1);
+    }
+}
+
 }  // namespace

@@ -588,4 +588,65 @@ TEST_F(KitchenTest, TheFinishingPlayerFinishesFromAwkwardStates) {
     }
 }
 
+TEST_F(KitchenTest, EveryTapHintEndsWellInsideItsTargetAndATapNearTheFingertipWorks) {
+    struct Case {
+        const char* what;
+        // Brings the game to the hint; returns what the hand points at.
+        std::function<Node*()> setUp;
+        std::function<bool()> happened;
+    };
+    const Case cases[] = {
+        {"the fridge door",
+         [&]() -> Node* {
+             player->enterKitchen();
+             return room()->getFridgeDoor();
+         },
+         [&] { return room() && room()->getStep() == 2; }},
+        {"the plates in the sink",
+         [&]() -> Node* {
+             player->enterKitchen();
+             player->playUntil(8);
+             player->playStep(true);  // the last plate into the sink
+             return room()->getDirtyPlate(3);
+         },
+         [&] {
+             advance(0.6);
+             return screenName() == "KitchenZoomView";
+         }},
+        {"the close-up's tap, on",
+         [&]() -> Node* {
+             player->enterKitchen();
+             player->enterCloseUp();
+             return player->zoom()->getTap(2);
+         },
+         [&] { return player->zoom() && player->zoom()->getTap(2)->getOpacity() == 254; }},
+        {"the close-up's tap, off",
+         [&]() -> Node* {
+             player->enterKitchen();
+             player->enterCloseUp();
+             for (int i = 0; i < 10 && player->zoom()->getTap(2)->getOpacity() != 253; ++i)
+                 player->playStep(false);
+             return player->zoom()->getTap(2);
+         },
+         [&] {
+             advance(0.6);
+             return screenName() == "KitchenView";
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const testing_support::TapOffset& o : testing_support::kTapOffsets) {
+            SCOPED_TRACE(std::string(c.what) + ", " + o.what);
+            Node* target = c.setUp();
+            ASSERT_NE(target, nullptr);
+            const std::optional<Hint> hint = player->readHint();
+            ASSERT_TRUE(hint.has_value());
+            ASSERT_EQ(hint->from, hint->to) << "a pulsing hand";
+            EXPECT_GE(testing_support::glassMargin(target, hint->to),
+                      testing_support::kTapHintMargin);
+            player->tap(hint->to + testing_support::layerOffset(rt().screen(), o.offset));
+            EXPECT_TRUE(c.happened()) << "the tap did nothing";
+        }
+    }
+}
+
 }  // namespace

@@ -789,4 +789,49 @@ TEST_F(LivingRoomTest, ThePlayerWaitsWhileTheRoomMovesOnAfterTheLastSmudge) {
     EXPECT_EQ(r->getStep(), 10);
 }
 
+TEST_F(LivingRoomTest, EveryTapHintEndsWellInsideItsTargetAndATapNearTheFingertipWorks) {
+    struct Case {
+        int step;
+        const char* what;
+        std::function<Sprite*(RoomCleaning*)> target;
+    };
+    const Case cases[] = {
+        {1, "the television's remote", [](RoomCleaning* r) { return r->getTVRemote(); }},
+        {2, "the air conditioner's remote", [](RoomCleaning* r) { return r->getACRemote(); }},
+        {3, "the fourth thing", [](RoomCleaning* r) { return r->getRoomObject(4); }},
+        {4, "the second thing", [](RoomCleaning* r) { return r->getRoomObject(2); }},
+        {7, "the fifth thing", [](RoomCleaning* r) { return r->getRoomObject(5); }},
+        {12, "the vase", [](RoomCleaning* r) { return r->getRoomObject(1); }},
+    };
+    enterRoom();
+    for (const Case& c : cases) {
+        for (const testing_support::TapOffset& o : testing_support::kTapOffsets) {
+            SCOPED_TRACE(std::string(c.what) + ", " + o.what);
+            // A fresh room, played up to the step.
+            player->goToRoom("Level_1.png", [&] {
+                return room() && room()->getStep() == 1 &&
+                       room()->getTVRemote()->getOpacity() == 255;
+            });
+            for (int i = 0; i < 40 && room() && room()->getStep() != c.step; ++i)
+                player->playStep();
+            ASSERT_NE(room(), nullptr);
+            ASSERT_EQ(room()->getStep(), c.step);
+            advance(0.5);
+            Sprite* target = c.target(room());
+            const std::optional<testing_support::Hint> hint =
+                testing_support::watchHint(rt(), room()->getHintHelper());
+            ASSERT_TRUE(hint.has_value());
+            ASSERT_EQ(hint->from, hint->to) << "a pulsing hand";
+            EXPECT_GE(testing_support::glassMargin(target, hint->to),
+                      testing_support::kTapHintMargin);
+            const std::uint8_t before = target->getOpacity();
+            const std::size_t tapsBefore = taps();
+            player->tap(hint->to + testing_support::layerOffset(room(), o.offset));
+            EXPECT_EQ(taps(), tapsBefore + 1) << "the tap did nothing";
+            EXPECT_TRUE(target->getOpacity() != before || room()->getStep() != c.step)
+                << "the tap did nothing";
+        }
+    }
+}
+
 }  // namespace
