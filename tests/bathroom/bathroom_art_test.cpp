@@ -48,17 +48,14 @@ TEST(BathroomArt, DirtStandsOutFromWhereItLiesAlsoWhenMostlyCleanedAway) {
 }
 
 TEST(BathroomArt, WhatAChildTouchesIsAtLeast64UnitsOnTheGlass) {
-    for (const char* name :
-         {"BR_MainDirt1.png", "BR_MainDirt2.png", "BR_MainDirt3.png", "BT_Toy1.png", "BT_Toy2.png",
-          "BT_Toy1_1.png", "BT_Toy2_1.png", "BT_Showerbutton.png", "BT_TabWater.png",
-          "BT_Spray1.png", "KC_Towel.png", "BT_Brush.png", "BTL_Dirt10.png", "BW_Water.png",
-          "BW_Tool1.png", "BW_Tool2.png", "BW_Tool3.png", "BW_Tool4.png"}) {
-        SCOPED_TRACE(name);
-        const ga::Image image = load(name);
-        EXPECT_GE(glass_size::shortSideOnGlass(image), glass_size::kFingerTarget) << "hit box";
-        EXPECT_GE(glass_size::drawnShortSideOnGlass(image), glass_size::kDrawnTarget)
-            << "what is drawn of it";
-    }
+    const glass_size::Touchable touchables[] = {
+        {"BR_MainDirt1.png"}, {"BR_MainDirt2.png"}, {"BR_MainDirt3.png"}, {"BT_Toy1.png"},
+        {"BT_Toy2.png"},      {"BT_Toy1_1.png"},    {"BT_Toy2_1.png"},    {"BT_Showerbutton.png"},
+        {"BT_TabWater.png"},  {"BT_Spray1.png"},    {"KC_Towel.png"},     {"BT_Brush.png"},
+        {"BTL_Dirt10.png"},   {"BW_Water.png"},     {"BW_Tool1.png"},     {"BW_Tool2.png"},
+        {"BW_Tool3.png"},     {"BW_Tool4.png"},
+    };
+    glass_size::expectFingerSized(touchables);
 }
 
 TEST(BathroomArt, EverythingOnTheTapThatLooksTappableLiesInTheTapsTouchArea) {

@@ -46,13 +46,7 @@ TEST(BedroomArt, WhatAChildTouchesIsAtLeast64UnitsOnTheGlass) {
         {"BV_Cloth1.png"},    {"BV_Cloth2.png"},         {"BV_Cloth3.png"}, {"DustbinDirt1.png"},
         {"DustbinDirt2.png"}, {"RC_GreenDirtMover.png"}, {"RC_Wiper.png"},  {"RC_Vacum.png"},
     };
-    for (const glass_size::Touchable& t : touchables) {
-        SCOPED_TRACE(t.image);
-        const ga::Image image = art_view::load(t.image);
-        EXPECT_GE(glass_size::shortSideOnGlass(image, t.scale), t.target) << "hit box";
-        EXPECT_GE(glass_size::drawnShortSideOnGlass(image, t.scale), glass_size::kDrawnTarget)
-            << "what is drawn of it";
-    }
+    glass_size::expectFingerSized(touchables);
 }
 
 }  // namespace

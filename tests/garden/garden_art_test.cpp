@@ -174,13 +174,7 @@ TEST(GardenArt, WhatAChildTouchesIsAtLeast64UnitsOnTheGlass) {
         {"FZ_Tool2.png"},       {"FZ_Tool3.png"},       {"RC_Wiper.png"},
         {"RC_Vacum.png"},
     };
-    for (const glass_size::Touchable& t : touchables) {
-        SCOPED_TRACE(t.image);
-        const ga::Image image = art_view::load(t.image);
-        EXPECT_GE(glass_size::shortSideOnGlass(image, t.scale), t.target) << "hit box";
-        EXPECT_GE(glass_size::drawnShortSideOnGlass(image, t.scale), glass_size::kDrawnTarget)
-            << "what is drawn of it";
-    }
+    glass_size::expectFingerSized(touchables);
 }
 
 }  // namespace

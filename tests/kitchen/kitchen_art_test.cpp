@@ -48,13 +48,7 @@ TEST(KitchenArt, WhatAChildTouchesIsAtLeast64UnitsOnTheGlass) {
         {"KC_WasteFood1.png"},  {"KC_WasteFood2.png"},  {"KC_Towel.png"},
         {"KC_Wiper.png"},       {"KZ_Tap2.png"},        {"KZ_Brush.png"},
     };
-    for (const glass_size::Touchable& t : touchables) {
-        SCOPED_TRACE(t.image);
-        const ga::Image image = art_view::load(t.image);
-        EXPECT_GE(glass_size::shortSideOnGlass(image, t.scale), t.target) << "hit box";
-        EXPECT_GE(glass_size::drawnShortSideOnGlass(image, t.scale), glass_size::kDrawnTarget)
-            << "what is drawn of it";
-    }
+    glass_size::expectFingerSized(touchables);
 }
 
 TEST(KitchenArt, ACarriedObjectCoversItsPlaceWhenTheFingerStopsWhereTheHandEnds) {

@@ -5,10 +5,15 @@
 // units tall is a 56-unit target.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <span>
+#include <string>
 
 #include "asset_checks.hpp"
+#include "tests/support/art_view.h"
 
 namespace glass_size {
 
@@ -54,5 +59,17 @@ inline float drawnShortSideOnGlass(const glintvale::assets::Image& image, float 
 // What is drawn may leave a margin inside the hit box, but not much (at
 // least three quarters of the target): a child aims at the picture.
 inline constexpr float kDrawnTarget = 48;
+
+// Each touchable picture, loaded from the built content: its hit box at
+// least its target and what is drawn of it at least kDrawnTarget, on the
+// glass.
+inline void expectFingerSized(std::span<const Touchable> touchables) {
+    for (const Touchable& t : touchables) {
+        SCOPED_TRACE(t.image);
+        const glintvale::assets::Image image = art_view::load(t.image);
+        EXPECT_GE(shortSideOnGlass(image, t.scale), t.target) << "hit box";
+        EXPECT_GE(drawnShortSideOnGlass(image, t.scale), kDrawnTarget) << "what is drawn of it";
+    }
+}
 
 }  // namespace glass_size
