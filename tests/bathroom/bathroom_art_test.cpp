@@ -4,7 +4,6 @@
 // finger.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 

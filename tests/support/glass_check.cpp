@@ -137,14 +137,6 @@ const Drawn& drawnPart(const std::string& name) {
 }
 }  // namespace
 
-std::vector<std::string> offGlass(std::span<const engine::Node* const> nodes) {
-    std::vector<std::string> out;
-    for (const engine::Node* node : nodes)
-        if (std::string line = offBy(node, glassBox(node)); !line.empty())
-            out.push_back(line);
-    return out;
-}
-
 Rect drawnGlassBox(const engine::Sprite* sprite) {
     const Drawn& d = drawnPart(sprite->getFileName());
     const engine::Size size = sprite->getContentSize();

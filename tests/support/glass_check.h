@@ -4,7 +4,6 @@
 // on the glass is one unit of the 768 x 1024 design area.
 #pragma once
 
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,9 +46,6 @@ inline constexpr float kTapHintMargin = 24;
 // and in play (not parked nor moved wholly off the glass), except pictures
 // that cover the whole glass (backgrounds).
 std::vector<const engine::Node*> spritesInPlay(const engine::Node* screen);
-// One line per node whose hit box does not lie fully on the glass, naming
-// its image and how far it runs off; empty when all of them do.
-std::vector<std::string> offGlass(std::span<const engine::Node* const> nodes);
 // The part of a sprite's picture that is drawn (pixels at least half
 // opaque, read from the built image), on the glass; its hit box if the
 // image cannot be read.
