@@ -3,6 +3,7 @@
 #include "engine/actions/action.h"
 #include "rooms/bathroom/bathroom_cleaning.h"
 #include "toolkit/effects.h"
+#include "toolkit/hint_helper.h"
 
 using namespace engine;
 
@@ -42,6 +43,31 @@ SprayBottle makeSprayBottle(Node* screen, Vec2 home, bool mirrored) {
 void putAway(SprayBottle& spray) {
     spray.mist->stopSystem();
     spray.tool.finish();
+}
+
+bool showSprayHint(SprayBottle& spray, HintHelper* hints, std::span<Sprite* const> coats) {
+    const auto notOn = [](const Sprite* coat) { return coat->getOpacity() != 255; };
+    if (!spray.tool.showHint(hints, coats, notOn))
+        return false;
+    if (!hints)
+        return true;
+    for (Sprite* coat : coats) {
+        if (!notOn(coat))
+            continue;
+        // Pointing straight down, its tip on the top of the dirt.
+        const Rect box = coat->getBoundingBox();
+        hints->ShowArrow(0.2f, 90, 100000, {box.getMidX(), box.getMaxY()}, 0);
+        break;
+    }
+    return true;
+}
+
+bool pickUpSpray(SprayBottle& spray, Vec2 touch, HintHelper* hints) {
+    if (!spray.tool.pickUp(touch, hints))
+        return false;
+    if (hints)
+        hints->HideArrow(0, 0);
+    return true;
 }
 
 toolkit::DragTool makeHiddenTool(Node* screen, const char* image, Vec2 home) {

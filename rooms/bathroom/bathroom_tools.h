@@ -32,6 +32,13 @@ struct SprayBottle {
 SprayBottle makeSprayBottle(engine::Node* screen, engine::Vec2 home, bool mirrored);
 // Its step is done: the mist stops and the bottle leaves play.
 void putAway(SprayBottle& spray);
+// The spray's step hint: the tool's drag hint to the finger point for the
+// first of `coats` not yet on (opacity 255). That hand ends off the dirt,
+// where the finger holds the bottle, so an arrow also pulses down onto the
+// dirt the mist is for. False, and neither shows, when every coat is on.
+bool showSprayHint(SprayBottle& spray, HintHelper* hints, std::span<engine::Sprite* const> coats);
+// Touch-down on the bottle: picked up as any tool, and the arrow goes.
+bool pickUpSpray(SprayBottle& spray, engine::Vec2 touch, HintHelper* hints);
 
 // A tool picture at `home` on `screen` (z-order 1), hidden until its step.
 toolkit::DragTool makeHiddenTool(engine::Node* screen, const char* image, engine::Vec2 home);

@@ -47,6 +47,9 @@ bool BathRoom_BathTabView::buildRoom() {
         }
     }
     showerButton = createSprite(true, this, "BT_Showerbutton.png", {520, 556}, 1.0f, 1);
+    // Patch 9 lies half under the button: it and its foam draw above it.
+    tubDirt[8]->setLocalZOrder(2);
+    foam[8]->setLocalZOrder(2);
 
     spray = bathroom::makeSprayBottle(this, kSprayHome, /*mirrored=*/false);
     towel = bathroom::makeHiddenTool(this, "KC_Towel.png", kTowelHome);
@@ -90,8 +93,7 @@ void BathRoom_BathTabView::DisplayIndication(int step) {
             pulse({510, 380});
             break;
         case 5:
-            spray.tool.showHint(hintHelper, foam,
-                                [](const Sprite* f) { return f->getOpacity() != 255; });
+            bathroom::showSprayHint(spray, hintHelper, foam);
             break;
         case 6:
             towel.showHint(hintHelper, tubDirt, toolkit::stillDirty);
@@ -140,7 +142,7 @@ bool BathRoom_BathTabView::RoomTouchBegan() {
             }
             break;
         case 5:
-            spray.tool.pickUp(touchPoint, hintHelper);
+            bathroom::pickUpSpray(spray, touchPoint, hintHelper);
             break;
         case 6:
             towel.pickUp(touchPoint, hintHelper);

@@ -93,8 +93,7 @@ void BathRoom_ToiletView::DisplayIndication(int step) {
             }
             break;
         case 2:
-            spray.tool.showHint(hintHelper, waterDrops,
-                                [](const Sprite* d) { return d->getOpacity() != 255; });
+            bathroom::showSprayHint(spray, hintHelper, waterDrops);
             break;
         case 3:
             towel.showHint(hintHelper, stains, toolkit::stillDirty);
@@ -122,7 +121,7 @@ bool BathRoom_ToiletView::RoomTouchBegan() {
             }
             break;
         case 2:
-            spray.tool.pickUp(touchPoint, hintHelper);
+            bathroom::pickUpSpray(spray, touchPoint, hintHelper);
             break;
         case 3:
             towel.pickUp(touchPoint, hintHelper);

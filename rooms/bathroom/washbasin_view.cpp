@@ -12,6 +12,11 @@ using toolkit::DragTool;
 
 namespace {
 constexpr Vec2 kBrushHome{76, 144};
+// The hands of the two tap steps point well inside what they point at, so
+// a tap a little short of the fingertip still lands: the hot knob, inside
+// the tap's rectangle, and the front of the basin's water.
+constexpr Vec2 kTapHint{250, 792};
+constexpr Vec2 kWaterHint{298, 439};
 }  // namespace
 
 Scene* BathRoom_WashbasinView::createScene() {
@@ -61,7 +66,7 @@ void BathRoom_WashbasinView::DisplayIndication(int step) {
     }
     switch (step) {
         case 1:
-            hintHelper->ShowHand(0.2f, 60, 100000, {253, 761}, 0);
+            hintHelper->ShowHand(0.2f, 60, 100000, kTapHint, 0);
             break;
         case 2:
         case 3:
@@ -71,7 +76,7 @@ void BathRoom_WashbasinView::DisplayIndication(int step) {
                                                itemPlaces[step - 2], 0);
             break;
         case 6:
-            hintHelper->ShowHand(0.2f, 60, 100000, {298, 439}, 0);
+            hintHelper->ShowHand(0.2f, 60, 100000, kWaterHint, 0);
             break;
         case 7:
             brush.show();

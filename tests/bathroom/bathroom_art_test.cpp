@@ -4,10 +4,11 @@
 // finger.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "tests/support/art_view.h"
+#include "tests/support/glass_size.h"
 
 namespace ga = glintvale::assets;
 using art_view::load;
@@ -45,16 +46,63 @@ TEST(BathroomArt, DirtStandsOutFromWhereItLiesAlsoWhenMostlyCleanedAway) {
     }
 }
 
-TEST(BathroomArt, WhatAChildTouchesIsAtLeast64UnitsOnItsShortSide) {
-    for (const char* name :
-         {"BR_MainDirt1.png", "BR_MainDirt2.png", "BR_MainDirt3.png", "BT_Toy1.png", "BT_Toy2.png",
-          "BT_Showerbutton.png", "BT_TabWater.png", "BT_Spray1.png", "KC_Towel.png", "BT_Brush.png",
-          "BTL_Dirt10.png", "BW_Water.png", "BW_Tool1.png", "BW_Tool2.png", "BW_Tool3.png",
-          "BW_Tool4.png"}) {
-        SCOPED_TRACE(name);
-        const ga::Image image = load(name);
-        EXPECT_GE(std::min(image.width, image.height), 64);
+TEST(BathroomArt, WhatAChildTouchesIsAtLeast64UnitsOnTheGlass) {
+    const glass_size::Touchable touchables[] = {
+        {"BR_MainDirt1.png"}, {"BR_MainDirt2.png"}, {"BR_MainDirt3.png"}, {"BT_Toy1.png"},
+        {"BT_Toy2.png"},      {"BT_Toy1_1.png"},    {"BT_Toy2_1.png"},    {"BT_Showerbutton.png"},
+        {"BT_TabWater.png"},  {"BT_Spray1.png"},    {"KC_Towel.png"},     {"BT_Brush.png"},
+        {"BTL_Dirt10.png"},   {"BW_Water.png"},     {"BW_Tool1.png"},     {"BW_Tool2.png"},
+        {"BW_Tool3.png"},     {"BW_Tool4.png"},
+    };
+    glass_size::expectFingerSized(touchables);
+}
+
+TEST(BathroomArt, EverythingOnTheTapThatLooksTappableLiesInTheTapsTouchArea) {
+    // The tap picture stands at (254, 670); the tap's touch area is design
+    // x 216..316, y 750..850. Its hot and cold knobs are the red and blue
+    // of the picture: every such pixel must lie in that area.
+    const ga::Image tap = load("BW_Part1.png");
+    const float left = 254 - static_cast<float>(tap.width) / 2;
+    const float top = 670 + static_cast<float>(tap.height) / 2;
+    int knobPixels = 0;
+    int outside = 0;
+    for (int y = 0; y < tap.height; ++y) {
+        for (int x = 0; x < tap.width; ++x) {
+            const std::uint8_t* p = art_view::pixel(tap, x, y);
+            const bool red = p[0] > 200 && p[1] < 160 && p[2] < 150;
+            const bool blue = p[2] > 200 && p[0] < 120 && p[1] < 190;
+            if (p[3] < 128 || !(red || blue))
+                continue;
+            ++knobPixels;
+            const float dx = left + static_cast<float>(x) + 0.5f;
+            const float dy = top - static_cast<float>(y) - 0.5f;
+            outside += dx < 216 || dx > 316 || dy < 750 || dy > 850;
+        }
     }
+    EXPECT_GT(knobPixels, 400) << "two knobs are drawn";
+    EXPECT_EQ(outside, 0) << "knob pixels a child taps in vain";
+}
+
+TEST(BathroomArt, TwoToiletStainsAtNearlyOnePointReadAsTwoStains) {
+    // Stains 3 and 5 lie at (357, 110) and (360, 109): what each draws must
+    // be mostly its own.
+    const ga::Image a = load("BTL_Dirt3.png");
+    const ga::Image b = load("BTL_Dirt5.png");
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    int drawnA = 0, shared = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (art_view::pixel(a, x, y)[3] < 128)
+                continue;
+            ++drawnA;
+            // The same design point in stain 5's picture: 3 right, 1 down.
+            const int bx = x - 3, by = y + 1;
+            shared += bx >= 0 && by < b.height && art_view::pixel(b, bx, by)[3] >= 128;
+        }
+    }
+    ASSERT_GT(drawnA, 0);
+    EXPECT_LT(static_cast<double>(shared) / drawnA, 0.2) << "one stain lies on the other";
 }
 
 }  // namespace

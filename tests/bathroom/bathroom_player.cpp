@@ -295,7 +295,7 @@ std::string Player::playWashbasin(bool followHint, const std::optional<Hint>& hi
     const int st = w->getStep();
     if (st == 1) {
         const Rect tapRect = BathRoom_WashbasinView::kTapRect;
-        tap(followHint ? Vec2{253, 761} : Vec2{tapRect.getMidX(), tapRect.getMidY()});
+        tap(followHint && hint ? hint->to : Vec2{tapRect.getMidX(), tapRect.getMidY()});
         wait(0.2);
         return "tap off";
     }
@@ -306,7 +306,7 @@ std::string Player::playWashbasin(bool followHint, const std::optional<Hint>& hi
         return dragPiece(grab, to, "item " + std::to_string(k));
     }
     if (st == 6) {
-        tap(followHint ? Vec2{298, 439} : reachableCentre(w->getBasinWater()));
+        tap(followHint && hint ? hint->to : reachableCentre(w->getBasinWater()));
         wait(0.2);
         return "let the water out";
     }

@@ -12,6 +12,7 @@
 #include "menus/setting_panel.h"
 #include "tests/bathroom/bathroom_player.h"
 #include "tests/support/game_test.h"
+#include "tests/support/glass_check.h"
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
@@ -149,6 +150,20 @@ TEST_F(BathroomTest, RoomSelectionMakesEveryCornerDirtyAgain) {
     EXPECT_EQ(player->hub()->getOverlay(1)->getPosition(), BathroomCleaning::overlayPlace(1));
 }
 
+TEST_F(BathroomTest, TheHubsCornersDoNotOverlapSoATapOpensTheCornerItIsOn) {
+    BathroomCleaning* hub = player->hub();
+    for (int a = 1; a <= 3; ++a)
+        for (int b = a + 1; b <= 3; ++b)
+            EXPECT_FALSE(
+                hub->getOverlay(a)->getBoundingBox().intersectsRect(
+                    hub->getOverlay(b)->getBoundingBox()))
+                << "overlays " << a << " and " << b << " share a strip";
+    // The tub's top-left corner opens the tub.
+    const Rect tub = hub->getOverlay(3)->getBoundingBox();
+    player->tap({tub.getMinX() + 8, tub.getMaxY() - 8});
+    EXPECT_EQ(screenName(), "BathRoom_BathTabView");
+}
+
 // --- whole playthroughs --------------------------------------------------
 
 TEST_F(BathroomTest, TheWholeBathroomFollowingEveryHintInThreeOrders) {
@@ -159,10 +174,17 @@ TEST_F(BathroomTest, TheWholeBathroomFollowingEveryHintInThreeOrders) {
         player->enterBathroom();
         ASSERT_EQ(screenName(), "BathroomCleaning");
         std::vector<int> done;
+        // What each step needs, and each tool while it works, must lie on
+        // the glass: looked at as each step begins and after every move.
+        testing_support::GlassWatch glass;
+        glass.look(rt().screen(), "the hub");
+        player->watchMoves([&] { glass.lookDrawn(rt().screen(), screenName() + " mid-drag"); });
         for (int n : order) {
             open(n);
             std::string log;
             for (int i = 0; i < 40 && !player->hub(); ++i) {
+                glass.look(rt().screen(),
+                           screenName() + " step " + std::to_string(player->step()));
                 std::optional<Hint> hint;
                 log += player->playStep(/*followHint=*/true, &hint) + "; ";
             }
@@ -174,6 +196,8 @@ TEST_F(BathroomTest, TheWholeBathroomFollowingEveryHintInThreeOrders) {
                     << "overlay " << m << " after " << log;
             }
         }
+        EXPECT_TRUE(glass.clean()) << glass.report();
+        player->watchMoves({});
         // The hub celebrates and room selection follows 2 s later.
         EXPECT_EQ(screenName(), "BathroomCleaning");
         EXPECT_EQ(rt().findSprite("BR_MainDirt1.png")->getPosition(), kParked);
@@ -222,6 +246,110 @@ TEST_F(BathroomTest, EveryToolHintEndsWhereTheFingerPutsTheWorkingPartOnTheDirt)
         EXPECT_LT((tool->fingerFor(target->getPosition()) - hint->to).length(), 1.0f);
         player->dragTo(hint->from, hint->to, 10);
         EXPECT_TRUE(tool->touches(target));
+        player->up(hint->to);
+        player->wait(0.7);
+    }
+}
+
+// --- where the hands point ----------------------------------------------
+
+TEST_F(BathroomTest, EveryTapHintEndsWellInsideItsTargetAndATapNearTheFingertipWorks) {
+    struct Case {
+        int closeUp;
+        int step;
+        const char* what;
+    };
+    const Case cases[] = {{3, 1, "the shower button"},
+                          {3, 4, "the tub's water"},
+                          {1, 1, "the tap"},
+                          {1, 6, "the basin's water"}};
+    for (const Case& c : cases) {
+        for (const testing_support::TapOffset& o : testing_support::kTapOffsets) {
+            SCOPED_TRACE(std::string(c.what) + ", " + o.what);
+            backToHub();
+            open(c.closeUp);
+            player->playUntil(c.step);
+            ASSERT_EQ(player->step(), c.step);
+            const std::optional<Hint> hint = testing_support::watchHint(
+                rt(), dynamic_cast<toolkit::RoomFrame*>(rt().screen())->getHintHelper());
+            ASSERT_TRUE(hint.has_value());
+            ASSERT_EQ(hint->from, hint->to) << "a pulsing hand";
+            // Where the step's touch is tested, on the glass.
+            Node* screen = rt().screen();
+            float margin = 0;
+            if (auto* b = player->bathtub()) {
+                margin = testing_support::glassMargin(
+                    c.step == 1 ? b->getShowerButton() : b->getTubWater(), hint->to);
+            } else if (c.step == 1) {
+                margin = testing_support::glassMargin(screen, BathRoom_WashbasinView::kTapRect,
+                                                      hint->to);
+            } else {
+                margin = testing_support::glassMargin(player->washbasin()->getBasinWater(),
+                                                      hint->to);
+            }
+            EXPECT_GE(margin, testing_support::kTapHintMargin);
+            player->tap(hint->to + testing_support::layerOffset(screen, o.offset));
+            player->wait(0.1);
+            EXPECT_EQ(player->step(), c.step + 1) << "the tap did nothing";
+        }
+    }
+}
+
+TEST_F(BathroomTest, EveryObjectLandsInItsPlaceWhenTheFingerStopsShortOfTheHandsEnd) {
+    struct Case {
+        int closeUp;
+        int step;
+        const char* what;
+    };
+    const Case cases[] = {{3, 2, "the boat"}, {3, 3, "the duck"},       {1, 2, "the mug"},
+                          {1, 3, "the soap"}, {1, 4, "the toothbrush"}, {1, 5, "the toothpaste"}};
+    // How far short of the hand's end the finger stops, along its slide.
+    const float shortBy[] = {0, 20, 40};
+    for (const Case& c : cases) {
+        for (const float by : shortBy) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(static_cast<int>(by)) +
+                         " short");
+            backToHub();
+            open(c.closeUp);
+            player->playUntil(c.step);
+            ASSERT_EQ(player->step(), c.step);
+            const std::optional<Hint> hint = player->readHint();
+            ASSERT_TRUE(hint.has_value());
+            const Vec2 path = hint->to - hint->from;
+            const Vec2 stop = hint->to - path * (by / path.length());
+            player->dragTo(hint->from, stop, 20);
+            player->up(stop);
+            player->wait(0.7);
+            EXPECT_EQ(player->step(), c.step + 1) << "it flew back home";
+        }
+    }
+}
+
+TEST_F(BathroomTest, TheSprayHintShowsTheDirtItsMistIsFor) {
+    // The hand ends off the dirt, where the finger holds the bottle; an
+    // arrow pulses down onto the dirt the mist will land on there.
+    for (int closeUp : {3, 2}) {
+        SCOPED_TRACE("close-up " + std::to_string(closeUp));
+        backToHub();
+        open(closeUp);
+        player->playUntil(closeUp == 3 ? 5 : 2);
+        auto* room = dynamic_cast<toolkit::RoomFrame*>(rt().screen());
+        const DragTool& spray =
+            player->bathtub() ? player->bathtub()->getSpray() : player->toilet()->getSpray();
+        Sprite* coat = player->bathtub() ? player->bathtub()->getFoam(1)
+                                         : player->toilet()->getWaterDrop(1);
+        const std::optional<Hint> hint = player->readHint();
+        ASSERT_TRUE(hint.has_value());
+        Sprite* arrow = room->getHintHelper()->getArrow(0);
+        EXPECT_TRUE(arrow->isVisible()) << "nothing shows where the mist lands";
+        const Rect box = coat->getBoundingBox();
+        EXPECT_NEAR(arrow->getPositionX(), box.getMidX(), 1);
+        EXPECT_NEAR(arrow->getPositionY(), box.getMaxY(), 1) << "its tip on the dirt";
+        // The dirt it marks is the one the mist reaches at the hand's end.
+        player->dragTo(hint->from, hint->to, 10);
+        EXPECT_TRUE(spray.touches(coat));
+        EXPECT_EQ(coat->getOpacity(), 255);
+        EXPECT_FALSE(arrow->isVisible()) << "picked up, the arrow goes";
         player->up(hint->to);
         player->wait(0.7);
     }
@@ -325,6 +453,21 @@ TEST_F(BathroomTest, FoamIsLaidAtOnceWhereTheMistLandsAndOnlyThere) {
     player->down(mirrored.home());
     player->move(mirrored.fingerFor(toilet->getStain(1)->getPosition()));
     EXPECT_EQ(toilet->getWaterDrop(1)->getOpacity(), 255);
+}
+
+TEST_F(BathroomTest, NoDirtHidesBehindTheShowerButton) {
+    open(bathroom_test::kBathtub);
+    BathRoom_BathTabView* tub = player->bathtub();
+    Sprite* button = tub->getShowerButton();
+    for (int i = 1; i <= 10; ++i) {
+        if (!tub->getTubDirt(i)->getBoundingBox().intersectsRect(button->getBoundingBox()))
+            continue;
+        SCOPED_TRACE("patch " + std::to_string(i));
+        // Drawn after the button: a higher z-order, or the same one and
+        // added later.
+        EXPECT_GT(tub->getTubDirt(i)->getLocalZOrder(), button->getLocalZOrder());
+        EXPECT_GT(tub->getFoam(i)->getLocalZOrder(), button->getLocalZOrder());
+    }
 }
 
 // --- release paths -------------------------------------------------------
@@ -475,10 +618,10 @@ TEST_F(BathroomTest, OnlyTheCurrentStepsObjectReacts) {
     BathRoom_WashbasinView* basin = player->washbasin();
     player->tap(bathroom_test::reachableCentre(basin->getBasinWater()));
     EXPECT_EQ(basin->getBasinWater()->getPosition(), Vec2(254, 481));
-    player->tap({253, 761});
+    player->tap({266, 800});
     EXPECT_EQ(player->step(), 2);
     EXPECT_FALSE(basin->getRunningWater()->isActive());
-    player->tap({253, 761});
+    player->tap({266, 800});
     EXPECT_EQ(player->step(), 2);
     player->dragTo(basin->getItemStart(2), basin->getItemPlace(2) - Vec2{0, 40}, 10);
     player->up(basin->getItemPlace(2) - Vec2{0, 40});

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/art_view.h"
+#include "tests/support/glass_size.h"
 
 using art_view::load;
 using art_view::visibleChange;
@@ -40,13 +41,12 @@ TEST(BedroomArt, DirtStandsOutFromWhereItLiesAlsoWhenMostlyWipedAway) {
     }
 }
 
-TEST(BedroomArt, WhatAChildDragsIsAtLeast64UnitsOnItsShortSide) {
-    for (const char* name : {"BV_Cloth1.png", "BV_Cloth2.png", "BV_Cloth3.png", "DustbinDirt1.png",
-                             "DustbinDirt2.png"}) {
-        SCOPED_TRACE(name);
-        const ga::Image image = load(name);
-        EXPECT_GE(std::min(image.width, image.height), 64);
-    }
+TEST(BedroomArt, WhatAChildTouchesIsAtLeast64UnitsOnTheGlass) {
+    const glass_size::Touchable touchables[] = {
+        {"BV_Cloth1.png"},    {"BV_Cloth2.png"},         {"BV_Cloth3.png"}, {"DustbinDirt1.png"},
+        {"DustbinDirt2.png"}, {"RC_GreenDirtMover.png"}, {"RC_Wiper.png"},  {"RC_Vacum.png"},
+    };
+    glass_size::expectFingerSized(touchables);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/art_view.h"
+#include "tests/support/glass_size.h"
 
 using art_view::load;
 using art_view::pixel;
@@ -142,14 +143,38 @@ TEST(GardenArt, APlantedPotStandsWhereTheEmptyPotStood) {
     }
 }
 
-TEST(GardenArt, WhatAChildTouchesIsAtLeast64UnitsOnItsShortSide) {
-    for (const std::string name :
-         {"FV_WasteTree.png", "FV_FlowerPort1.png", "FV_FlowerPort2.png", "FV_FlowerPort3.png",
-          "FV_FlowerPort4.png", "FZ_Tool1.png", "FZ_Tool2.png", "FZ_Tool3.png"}) {
-        SCOPED_TRACE(name);
-        const ga::Image image = load(name);
-        EXPECT_GE(std::min(image.width, image.height), 64);
+TEST(GardenArt, TheLeafByTheDustbinDoesNotLieOnItWhileTheBinStands) {
+    // Leaf 5 lies at (599, 165); the dustbin's two parts stand at
+    // (687, 113) at scale 1.3 during the first step. No drawn pixel of the
+    // leaf may fall on a drawn pixel of either part.
+    const ga::Image leaf = load("FV_Leaf5.png");
+    int onBin = 0;
+    for (const char* part : {"RC_Dustbin1.png", "RC_Dustbin2.png"}) {
+        const ga::Image bin = load(part);
+        for (int y = 0; y < leaf.height; ++y) {
+            for (int x = 0; x < leaf.width; ++x) {
+                if (pixel(leaf, x, y)[3] < 128)
+                    continue;
+                const double dx = 599 - leaf.width / 2.0 + x + 0.5;
+                const double dy = 165 + leaf.height / 2.0 - y - 0.5;
+                const int bx = static_cast<int>(std::floor((dx - 687) / 1.3 + bin.width / 2.0));
+                const int by = static_cast<int>(std::floor(bin.height / 2.0 - (dy - 113) / 1.3));
+                if (bx >= 0 && by >= 0 && bx < bin.width && by < bin.height)
+                    onBin += pixel(bin, bx, by)[3] >= 128;
+            }
+        }
     }
+    EXPECT_EQ(onBin, 0) << "the leaf lies on the dustbin's rim";
+}
+
+TEST(GardenArt, WhatAChildTouchesIsAtLeast64UnitsOnTheGlass) {
+    const glass_size::Touchable touchables[] = {
+        {"FV_WasteTree.png"},   {"FV_FlowerPort1.png"}, {"FV_FlowerPort2.png"},
+        {"FV_FlowerPort3.png"}, {"FV_FlowerPort4.png"}, {"FZ_Tool1.png"},
+        {"FZ_Tool2.png"},       {"FZ_Tool3.png"},       {"RC_Wiper.png"},
+        {"RC_Vacum.png"},
+    };
+    glass_size::expectFingerSized(touchables);
 }
 
 }  // namespace

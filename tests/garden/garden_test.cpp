@@ -11,6 +11,7 @@
 #include "menus/setting_panel.h"
 #include "tests/garden/garden_player.h"
 #include "tests/support/game_test.h"
+#include "tests/support/glass_check.h"
 #include "toolkit/hint_helper.h"
 
 using namespace engine;
@@ -51,7 +52,15 @@ TEST_F(GardenPlaythroughTest, FromTheMainScreenThroughFourPlantingsToRoomSelecti
     p.potOrder = {3, 1, 4, 2};
     std::vector<int> visits;
     std::string log;
+    // What each step needs, and each tool while it works, must lie on the
+    // glass: looked at as each step begins and after every move.
+    testing_support::GlassWatch glass;
+    p.watchMoves([&] { glass.lookDrawn(rt().screen(), screenName() + " mid-drag"); });
     for (int i = 0; i < 120 && screenName() != "Level_screen"; ++i) {
+        glass.look(rt().screen(), screenName() + " step " +
+                                      std::to_string(p.garden()    ? p.garden()->getStep()
+                                                     : p.closeUp() ? p.closeUp()->getStep()
+                                                                   : 0));
         if (FlowerView* g = p.garden(); g && g->isFinished()) {
             EXPECT_EQ(effectsNamed(g, "ViewCompleted.plist"), 1u);
             EXPECT_EQ(g->getVacuum()->getPosition(), kParked);
@@ -69,6 +78,8 @@ TEST_F(GardenPlaythroughTest, FromTheMainScreenThroughFourPlantingsToRoomSelecti
     }
     EXPECT_EQ(screenName(), "Level_screen") << log;
     EXPECT_EQ(visits, (std::vector<int>{3, 1, 4, 2})) << log;
+    EXPECT_TRUE(glass.clean()) << glass.report();
+    p.watchMoves({});
 }
 
 TEST_F(GardenPlaythroughTest, TheHandShowsEachStepWhereTheFingerMustGo) {
@@ -487,6 +498,27 @@ TEST_F(GardenTest, ThePopupBlocksDragsAndReleases) {
     EXPECT_EQ(r->getSelectedTree(), 2);
     // Closing the popup: the player lets go and the garden can be finished.
     EXPECT_TRUE(player->finishGarden());
+}
+
+TEST_F(GardenTest, ThePotHintEndsWellInsideThePotAndATapNearTheFingertipOpensIt) {
+    for (const testing_support::TapOffset& o : testing_support::kTapOffsets) {
+        SCOPED_TRACE(o.what);
+        if (!g() || g()->getStep() != 2) {
+            player->enterGarden();
+            player->playUntil(2);
+        }
+        ASSERT_NE(g(), nullptr);
+        ASSERT_EQ(g()->getStep(), 2);
+        const std::optional<HintSeen> hint =
+            testing_support::watchHint(rt(), g()->getHintHelper());
+        ASSERT_TRUE(hint.has_value());
+        ASSERT_EQ(hint->from, hint->to) << "a pulsing hand";
+        EXPECT_GE(testing_support::glassMargin(g()->getPot(1), hint->to),
+                  testing_support::kTapHintMargin);
+        player->tap(hint->to + testing_support::layerOffset(g(), o.offset));
+        EXPECT_EQ(screenName(), "FlowerZoomView") << "the tap did nothing";
+        EXPECT_EQ(WhichFlower, 1);
+    }
 }
 
 }  // namespace

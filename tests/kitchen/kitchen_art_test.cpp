@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/art_view.h"
+#include "tests/support/glass_size.h"
 
 namespace ga = glintvale::assets;
 using art_view::visibleChange;
@@ -39,16 +40,15 @@ TEST(KitchenArt, DirtStandsOutFromWhereItLiesAlsoWhenMostlyWipedAway) {
     }
 }
 
-TEST(KitchenArt, WhatAChildTouchesIsAtLeast64UnitsOnItsShortSide) {
-    for (const char* name :
-         {"KC_FridgeDoor.png", "KC_FridgeItem1.png", "KC_FridgeItem2.png", "KC_FridgeItem3.png",
-          "KC_FridgeItem4.png", "KC_DurtyPlate1.png", "KC_DurtyPlate2.png", "KC_DurtyPlate3.png",
-          "KC_CleanPlate.png", "KC_WasteFood1.png", "KC_WasteFood2.png", "KC_Towel.png",
-          "KC_Wiper.png", "KZ_Tap2.png", "KZ_Brush.png"}) {
-        SCOPED_TRACE(name);
-        const ga::Image image = art_view::load(name);
-        EXPECT_GE(std::min(image.width, image.height), 64);
-    }
+TEST(KitchenArt, WhatAChildTouchesIsAtLeast64UnitsOnTheGlass) {
+    const glass_size::Touchable touchables[] = {
+        {"KC_FridgeDoor.png"},  {"KC_FridgeItem1.png"}, {"KC_FridgeItem2.png"},
+        {"KC_FridgeItem3.png"}, {"KC_FridgeItem4.png"}, {"KC_DurtyPlate1.png"},
+        {"KC_DurtyPlate2.png"}, {"KC_DurtyPlate3.png"}, {"KC_CleanPlate.png"},
+        {"KC_WasteFood1.png"},  {"KC_WasteFood2.png"},  {"KC_Towel.png"},
+        {"KC_Wiper.png"},       {"KZ_Tap2.png"},        {"KZ_Brush.png"},
+    };
+    glass_size::expectFingerSized(touchables);
 }
 
 TEST(KitchenArt, ACarriedObjectCoversItsPlaceWhenTheFingerStopsWhereTheHandEnds) {

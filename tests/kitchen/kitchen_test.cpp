@@ -11,6 +11,7 @@
 #include "rooms/kitchen/kitchen_view.h"
 #include "tests/kitchen/kitchen_player.h"
 #include "tests/support/game_test.h"
+#include "tests/support/glass_check.h"
 #include "tests/support/quiet_touch.h"
 #include "toolkit/hint_helper.h"
 
@@ -71,8 +72,13 @@ TEST_F(KitchenPlaythroughTest, AChildFollowingTheHandFromTheMainScreenFinishesTh
         {"KitchenView", 12, {160, 325}, {691, 157}, "mop the puddle by the bin"},
         {"KitchenView", 12, {160, 325}, {244, 203}, "mop the puddle by the fridge"},
     };
+    // What each step needs, and each tool while it works, must lie on the
+    // glass: looked at as each step begins and after every move.
+    testing_support::GlassWatch glass;
+    p.watchMoves([&] { glass.lookDrawn(rt().screen(), screenName() + " mid-drag"); });
     for (const Row& row : plan) {
         SCOPED_TRACE(row.what);
+        glass.look(rt().screen(), std::string(row.what) + ", as it begins");
         ASSERT_EQ(screenName(), row.screen);
         if (KitchenView* r = p.room()) {
             ASSERT_EQ(r->getStep(), row.step);
@@ -101,6 +107,8 @@ TEST_F(KitchenPlaythroughTest, AChildFollowingTheHandFromTheMainScreenFinishesTh
         }
     }
 
+    EXPECT_TRUE(glass.clean()) << glass.report();
+    p.watchMoves({});
     KitchenView* r = p.room();
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(r->isFinished());
@@ -577,6 +585,67 @@ TEST_F(KitchenTest, TheFinishingPlayerFinishesFromAwkwardStates) {
         std::string log;
         EXPECT_TRUE(kitchen_test::finishKitchen(rt(), &log)) << log;
         EXPECT_EQ(screenName(), "Level_screen");
+    }
+}
+
+TEST_F(KitchenTest, EveryTapHintEndsWellInsideItsTargetAndATapNearTheFingertipWorks) {
+    struct Case {
+        const char* what;
+        // Brings the game to the hint; returns what the hand points at.
+        std::function<Node*()> setUp;
+        std::function<bool()> happened;
+    };
+    const Case cases[] = {
+        {"the fridge door",
+         [&]() -> Node* {
+             player->enterKitchen();
+             return room()->getFridgeDoor();
+         },
+         [&] { return room() && room()->getStep() == 2; }},
+        {"the plates in the sink",
+         [&]() -> Node* {
+             player->enterKitchen();
+             player->playUntil(8);
+             player->playStep(true);  // the last plate into the sink
+             return room()->getDirtyPlate(3);
+         },
+         [&] {
+             advance(0.6);
+             return screenName() == "KitchenZoomView";
+         }},
+        {"the close-up's tap, on",
+         [&]() -> Node* {
+             player->enterKitchen();
+             player->enterCloseUp();
+             return player->zoom()->getTap(2);
+         },
+         [&] { return player->zoom() && player->zoom()->getTap(2)->getOpacity() == 254; }},
+        {"the close-up's tap, off",
+         [&]() -> Node* {
+             player->enterKitchen();
+             player->enterCloseUp();
+             for (int i = 0; i < 10 && player->zoom()->getTap(2)->getOpacity() != 253; ++i)
+                 player->playStep(false);
+             return player->zoom()->getTap(2);
+         },
+         [&] {
+             advance(0.6);
+             return screenName() == "KitchenView";
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const testing_support::TapOffset& o : testing_support::kTapOffsets) {
+            SCOPED_TRACE(std::string(c.what) + ", " + o.what);
+            Node* target = c.setUp();
+            ASSERT_NE(target, nullptr);
+            const std::optional<Hint> hint = player->readHint();
+            ASSERT_TRUE(hint.has_value());
+            ASSERT_EQ(hint->from, hint->to) << "a pulsing hand";
+            EXPECT_GE(testing_support::glassMargin(target, hint->to),
+                      testing_support::kTapHintMargin);
+            player->tap(hint->to + testing_support::layerOffset(rt().screen(), o.offset));
+            EXPECT_TRUE(c.happened()) << "the tap did nothing";
+        }
     }
 }
 

@@ -73,6 +73,8 @@ void RoomFinger::move(Vec2 p) {
     if (check(p))
         rt_.touchMove(rt_.toScreen(p));
     rt_.frame();
+    if (watcher_)
+        watcher_();
 }
 void RoomFinger::up(Vec2 p) {
     if (check(p))

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "engine/engine.h"
 #include "platform/headless/headless_runtime.h"
@@ -62,6 +63,10 @@ class RoomFinger {
     // `rubLimit` moves), and the release.
     void followHint(const Hint& hint, const std::function<bool()>& done, int rubLimit);
 
+    // Called after every move's frame (e.g. to look at what the drag
+    // shows); empty by default.
+    void watchMoves(std::function<void()> watcher) { watcher_ = std::move(watcher); }
+
     // Touches refused because they were off the glass.
     int refusedTouches() const { return refused_; }
     // Whether a finger can touch the room layer's point `p`.
@@ -73,6 +78,7 @@ class RoomFinger {
   private:
     bool check(engine::Vec2 p);
     int refused_ = 0;
+    std::function<void()> watcher_;
 };
 
 }  // namespace testing_support
