@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "app/game_state.h"
 #include "engine/engine.h"
@@ -81,9 +82,40 @@ std::vector<std::string> screens() {
     return all;
 }
 
+namespace {
+
+// The class names in `text` whose `Name::createScene()` is called, not
+// defined ("Scene* Name::createScene() {"). Scanned by hand: GCC 12 at -O2
+// warns inside std::regex, and warnings are errors.
+void addCreateSceneCalls(const std::string& text, std::set<std::string>& opened) {
+    static constexpr std::string_view kCall = "::createScene()";
+    const auto isWord = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    };
+    for (std::size_t at = text.find(kCall); at != std::string::npos;
+         at = text.find(kCall, at + kCall.size())) {
+        std::size_t begin = at;
+        while (begin > 0 && isWord(text[begin - 1])) --begin;
+        if (begin == at || std::isdigit(static_cast<unsigned char>(text[begin])) != 0)
+            continue;
+        std::size_t before = begin;
+        while (before > 0 && std::isspace(static_cast<unsigned char>(text[before - 1])) != 0)
+            --before;
+        bool definition = false;
+        if (before > 0 && text[before - 1] == '*') {
+            std::size_t type = before - 1;
+            while (type > 0 && std::isspace(static_cast<unsigned char>(text[type - 1])) != 0)
+                --type;
+            definition = type >= 5 && text.compare(type - 5, 5, "Scene") == 0;
+        }
+        if (!definition)
+            opened.insert(text.substr(begin, at - begin));
+    }
+}
+
+}  // namespace
+
 std::set<std::string> screensOpenedIn(const std::filesystem::path& sourceDir) {
-    // A call, not the factory's own definition ("Scene* Name::createScene() {").
-    static const std::regex call(R"((Scene\s*\*\s*)?\b([A-Za-z_]\w*)::createScene\(\))");
     std::set<std::string> opened;
     for (const char* dir : {"app", "menus", "rooms", "toolkit"}) {
         std::error_code ec;
@@ -92,11 +124,7 @@ std::set<std::string> screensOpenedIn(const std::filesystem::path& sourceDir) {
             const auto ext = entry.path().extension();
             if (ext != ".cpp" && ext != ".h")
                 continue;
-            const std::string text = testing_support::readTextFile(entry.path());
-            for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m) {
-                if (!(*m)[1].matched)
-                    opened.insert((*m)[2].str());
-            }
+            addCreateSceneCalls(testing_support::readTextFile(entry.path()), opened);
         }
     }
     return opened;
