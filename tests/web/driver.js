@@ -146,7 +146,9 @@ async function openPuppeteer(opts, log) {
   return {
     page: async () => tabOf.get(first),
     newTab: async () => {
-      const p = await browser.newPage();
+      // A window of its own: a tab behind another is a hidden page, and
+      // the game stops while hidden.
+      const p = await browser.newPage({ type: 'window' });
       await p.setViewport(viewport);
       const t = wrap(p);
       tabOf.set(p, t);
@@ -224,9 +226,7 @@ class WebDriverSession {
 async function openWebKit(opts, log) {
   const port = await freePort();
   // GDK_SCALE is the only device scale WebKitGTK has: the whole browser's.
-  const env = { ...process.env, GDK_SCALE: String(opts.scale || 1), GDK_DPI_SCALE: '1',
-    WEBKIT_DISABLE_COMPOSITING_MODE: process.env.WEBKIT_DISABLE_COMPOSITING_MODE || '' };
-  if (!env.WEBKIT_DISABLE_COMPOSITING_MODE) delete env.WEBKIT_DISABLE_COMPOSITING_MODE;
+  const env = { ...process.env, GDK_SCALE: String(opts.scale || 1), GDK_DPI_SCALE: '1' };
   const child = spawn(executable(), [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (d) => { stderr += d; });
@@ -247,41 +247,52 @@ async function openWebKit(opts, log) {
     }
   }
   wd.id = session.sessionId;
+
+  // The driver talks to one window at a time: every step that switches to
+  // a window and works in it holds the session until it is done, so tabs
+  // used side by side do not interleave.
+  let queue = Promise.resolve();
+  const locked = (fn) => {
+    const run = queue.then(fn);
+    queue = run.catch(() => {});
+    return run;
+  };
   const main = await wd.cmd('GET', wd.s('/window'));
   let current = main;
   const use = async (handle) => {
     if (current !== handle) { await wd.cmd('POST', wd.s('/window'), { handle }); current = handle; }
   };
+  const js = (script) => wd.cmd('POST', wd.s('/execute/sync'), { args: [], script });
 
   // Moves the console hook's messages and the resource timing entries
   // into the logs (both live in the page and go with it).
   const drain = async () => {
     try {
-      const got = await wd.cmd('POST', wd.s('/execute/sync'), { args: [], script: `
+      const got = await js(`
         const c = window.__glintvaleConsole ? window.__glintvaleConsole.splice(0) : [];
         const seen = window.__glintvaleSeen || 0;
         const r = performance.getEntriesByType('resource').map((e) => e.name);
         window.__glintvaleSeen = r.length;
-        return [c, [location.href].concat(r.slice(seen))];` });
+        return [c, [location.href].concat(r.slice(seen))];`);
       log.console.push(...got[0]);
-      for (const u of got[1]) if (!log.requests.includes(u) || !/^https?:/.test(u)) log.requests.push(u);
+      log.requests.push(...got[1]);
     } catch { /* no page yet */ }
   };
 
+  // The window's size is its outside; the page gets what the header leaves.
   const viewport = async (w, h) => {
-    // The window's size is its outside; the page gets what the header leaves.
     let outer = { w, h };
     for (let i = 0; i < 3; i++) {
       await wd.cmd('POST', wd.s('/window/rect'), { width: outer.w, height: outer.h });
-      const [iw, ih] = await wd.cmd('POST', wd.s('/execute/sync'), { args: [], script: 'return [innerWidth, innerHeight]' });
+      const [iw, ih] = await js('return [innerWidth, innerHeight]');
       if (iw === w && ih === h) return;
       outer = { w: outer.w + (w - iw), h: outer.h + (h - ih) };
     }
   };
 
   const tabFor = (handle) => {
-    const exec = async (fn, arg) => {
-      await use(handle);
+    const inTab = (fn) => locked(async () => { await use(handle); return fn(); });
+    const exec = (fn, arg) => inTab(async () => {
       // The console hook's messages come back with every answer.
       const v = await wd.cmd('POST', wd.s('/execute/async'), { args: [], script: `
         const done = arguments[arguments.length - 1];
@@ -291,53 +302,47 @@ async function openWebKit(opts, log) {
       if (v && v.log) log.console.push(...v.log);
       if (v && v.error) throw new Error(v.error);
       return v ? v.value : undefined;
-    };
-    const pointer = async (type, x, y) => {
-      await use(handle);
+    });
+    const pointer = (x, y) => inTab(async () => {
       await wd.cmd('POST', wd.s('/actions'), { actions: [{ type: 'pointer', id: 'mouse',
-        parameters: { pointerType: type }, actions: [
+        parameters: { pointerType: 'mouse' }, actions: [
           { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport', duration: 0 },
           { type: 'pointerDown', button: 0 }, { type: 'pause', duration: 50 }, { type: 'pointerUp', button: 0 }] }] });
       await wd.cmd('DELETE', wd.s('/actions'));
-    };
-    const nav = async (route, body) => {
-      await use(handle);
+    });
+    const nav = (route, body) => inTab(async () => {
       await drain();
       await wd.cmd('POST', wd.s(route), body);
       await drain();
-    };
+    });
     return {
-      url: async () => { await use(handle); return wd.cmd('GET', wd.s('/url')); },
-      title: async () => { await use(handle); return wd.cmd('GET', wd.s('/title')); },
+      url: () => inTab(() => wd.cmd('GET', wd.s('/url'))),
+      title: () => inTab(() => wd.cmd('GET', wd.s('/title'))),
       goto: (url) => nav('/url', { url }),
       reload: () => nav('/refresh', {}),
       back: () => nav('/back', {}),
       evaluate: exec,
       beforeScripts: async () => { throw new Error(WHY.initScript); },
-      screenshot: async (selector, file) => {
-        await use(handle);
+      screenshot: (selector, file) => inTab(async () => {
         const el = await wd.cmd('POST', wd.s('/element'), { using: 'css selector', value: selector });
-        const id = Object.values(el)[0];
-        const png = await wd.cmd('GET', wd.s(`/element/${id}/screenshot`));
+        const png = await wd.cmd('GET', wd.s(`/element/${Object.values(el)[0]}/screenshot`));
         fs.writeFileSync(file, Buffer.from(png, 'base64'));
-      },
-      click: (x, y) => pointer('mouse', x, y),
-      tap: (x, y) => pointer('mouse', x, y),
-      key: async (name) => {
+      }),
+      click: pointer,
+      tap: pointer,
+      key: (name) => inTab(async () => {
         const value = { Escape: '\uE00C', Backspace: '\uE003' }[name];
-        await use(handle);
         await wd.cmd('POST', wd.s('/actions'), { actions: [{ type: 'key', id: 'keys',
           actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] }] });
-      },
+      }),
       fingers: () => { throw new Error(WHY.multiTouch); },
-      setViewport: async (w, h) => { await use(handle); await viewport(w, h); },
-      close: async () => {
-        await use(handle);
+      setViewport: (w, h) => inTab(() => viewport(w, h)),
+      close: () => inTab(async () => {
         await drain();
         await wd.cmd('DELETE', wd.s('/window'));
         current = null;
         await use(main);
-      },
+      }),
     };
   };
 
@@ -345,44 +350,50 @@ async function openWebKit(opts, log) {
   const mainTab = tabFor(main);
   return {
     page: async () => mainTab,
-    newTab: async () => {
+    // A window of its own, as in the other engines.
+    newTab: () => locked(async () => {
       await use(main);
-      const made = await wd.cmd('POST', wd.s('/window/new'), { type: 'tab' });
+      const made = await wd.cmd('POST', wd.s('/window/new'), { type: 'window' });
       await use(made.handle);
       await viewport(opts.width, opts.height);
       return tabFor(made.handle);
-    },
+    }),
     nextTab: async (action) => {
-      const before = new Set(await wd.cmd('GET', wd.s('/window/handles')));
+      const handles = () => locked(() => wd.cmd('GET', wd.s('/window/handles')));
+      const before = new Set(await handles());
       await action();
       let made;
       for (let i = 0; !made; i++) {
-        made = (await wd.cmd('GET', wd.s('/window/handles'))).find((h) => !before.has(h));
+        made = (await handles()).find((h) => !before.has(h));
         if (!made) {
           if (i > 600) throw new Error('no new tab opened');
           await sleep(100);
         }
       }
-      const back = current;
-      await use(made);
-      for (let i = 0; i < 600; i++) {
-        const ready = await wd.cmd('POST', wd.s('/execute/sync'), { args: [],
-          script: 'return location.href !== "about:blank" && document.readyState === "complete"' }).catch(() => false);
-        if (ready) break;
-        await sleep(100);
-      }
-      await drain();
-      const seen = { url: await wd.cmd('GET', wd.s('/url')), title: await wd.cmd('GET', wd.s('/title')) };
-      await wd.cmd('DELETE', wd.s('/window'));
-      current = null;
-      await use(back);
-      return seen;
+      return locked(async () => {
+        const back = current;
+        await use(made);
+        for (let i = 0; i < 600; i++) {
+          const ready = await js('return location.href !== "about:blank" && document.readyState === "complete"')
+            .catch(() => false);
+          if (ready) break;
+          await sleep(100);
+        }
+        await drain();
+        const seen = { url: await wd.cmd('GET', wd.s('/url')), title: await wd.cmd('GET', wd.s('/title')) };
+        await wd.cmd('DELETE', wd.s('/window'));
+        current = null;
+        await use(back);
+        return seen;
+      });
     },
-    tabCount: async () => (await wd.cmd('GET', wd.s('/window/handles'))).length,
+    tabCount: () => locked(async () => (await wd.cmd('GET', wd.s('/window/handles'))).length),
     close: async () => {
-      await use(main).catch(() => {});
-      await drain();
-      await wd.cmd('DELETE', `/session/${wd.id}`).catch(() => {});
+      await locked(async () => {
+        await use(main).catch(() => {});
+        await drain();
+        await wd.cmd('DELETE', `/session/${wd.id}`).catch(() => {});
+      });
       child.kill();
       await new Promise((r) => (child.exitCode !== null ? r() : child.on('exit', r)));
     },

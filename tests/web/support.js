@@ -115,6 +115,16 @@ async function waitFor(page, fn, arg, timeout = 180000) {
     await driver.sleep(50);
   }
 }
+// Waits until the console log holds a message `match` accepts (asking the
+// page each time: some engines' messages come back with its answers).
+async function waitLog(page, log, match, timeout = 180000) {
+  const end = Date.now() + timeout;
+  while (!log.console.some(match)) {
+    if (Date.now() > end) throw new Error(`timed out waiting for a console message (${match.toString()})`);
+    await page.evaluate(() => true);
+    await driver.sleep(50);
+  }
+}
 const waitScreen = (page, name, timeout) =>
   waitFor(page, (n) => !!window.glintvale && window.glintvale.screen() === n, name, timeout);
 const waitFrame = (page, frame, timeout) =>
@@ -174,7 +184,7 @@ const canvasSize = (page) => page.evaluate(() => {
 });
 
 module.exports = {
-  driver, root, site, scripts, startServer, session, errors, assertSameOrigin, waitFor, waitScreen,
+  driver, root, site, scripts, startServer, session, errors, assertSameOrigin, waitFor, waitLog, waitScreen,
   waitFrame, frame, screen, settle, pagePoint, scriptDowns, requireFile, canvasShot, compareImages, reference,
   canvasSize,
 };
