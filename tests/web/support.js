@@ -164,14 +164,23 @@ async function canvasShot(page, name) {
   await page.screenshot('#canvas', file);
   return file;
 }
-function compareImages(actual, reference) {
+// `strict`: both pictures come from the same browser, so nearly every pixel
+// must agree (a streak or a block over a small part of the picture is
+// within the desktop's tolerance, which allows for other rasterisers).
+function compareImages(actual, reference, strict = false) {
   const { execFileSync } = require('node:child_process');
   const diff = actual.replace(/\.png$/, '-diff.png');
+  let out;
   try {
-    return execFileSync(compareTool(), [actual, reference, diff], { encoding: 'utf8' }).trim();
+    out = execFileSync(compareTool(), [actual, reference, diff], { encoding: 'utf8' }).trim();
   } catch (e) {
     throw new Error(`${actual} against ${reference}: ${(e.stdout || '').trim() || e.message}`);
   }
+  if (strict) {
+    const within = Number((/([\d.]+)% of pixels within/.exec(out) || [])[1]);
+    if (!(within >= 99.9)) throw new Error(`${actual} against ${reference}: ${out}; only ${within}% of pixels agree (99.9% wanted)`);
+  }
+  return out;
 }
 const reference = (name) => path.join(root, 'tests', 'desktop', 'reference', name);
 
