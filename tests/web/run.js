@@ -5,9 +5,8 @@
 //
 //   node run.js [--engines chromium,firefox,webkit] [--jobs N] [FILE.test.js ...]
 //
-// Where a browser needs a display and there is none, an Xvfb of our own is
-// started, and a PulseAudio server with a null sink gives the browsers a
-// sound device. Each file's output is printed when it ends; the exit status
+// Firefox and WebKitGTK get an Xvfb of the run's own, and a PulseAudio
+// server with a null sink gives the browsers a sound device. Each file's output is printed when it ends; the exit status
 // is 1 when any file failed.
 'use strict';
 const { spawn } = require('node:child_process');
@@ -17,7 +16,7 @@ const path = require('node:path');
 const { ENGINES } = require('./driver');
 
 function parse(argv) {
-  const out = { engines: ENGINES, jobs: Math.max(1, Math.min(6, os.cpus().length)), files: [] };
+  const out = { engines: ENGINES, jobs: Math.max(1, Math.min(8, Math.ceil(os.cpus().length / 2))), files: [] };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     const value = () => {
@@ -103,9 +102,11 @@ function summary(out) {
 async function main() {
   const opts = parse(process.argv.slice(2));
   const env = { ...process.env };
-  const needDisplay = opts.engines.some((e) => e !== 'chromium');
-  if (needDisplay && !env.DISPLAY) env.DISPLAY = await startXvfb();
-  if (!env.PULSE_SERVER) env.PULSE_SERVER = await startPulse();
+  // A display and a sound server of the run's own, whatever the session has.
+  delete env.WAYLAND_DISPLAY;
+  if (opts.engines.some((e) => e !== 'chromium')) env.DISPLAY = await startXvfb();
+  else delete env.DISPLAY;
+  env.PULSE_SERVER = await startPulse();
 
   // The longest files first, so the slowest engine's rooms do not start last.
   const weight = (f) => (/rooms/.test(f) ? 0 : /storage/.test(f) ? 1 : 2);
