@@ -70,6 +70,9 @@ struct Gles2Renderer::Entry {
     // What of the image the page holds, in its pixels: all of it, or for
     // an image from a file what is not transparent round its edges.
     int cropX = 0, cropY = 0, cropW = 0, cropH = 0;
+    // The image's pixel size that crop (and the slot) were found for: the
+    // same file read at another density must not be read with them.
+    int imageW = 0, imageH = 0;
     bool cropped = false;
     UvCrop crop;
     std::uint32_t revision = 0;
@@ -260,10 +263,18 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
         e->texture = &t;
         t.rendererData = e;
     }
+    // The content scale changed: the file now has other pixels, and its
+    // crop and slot, found for the old ones, would read past its rows or
+    // show a neighbour's. It starts again as a new image of its new size.
+    const bool rescaled = !isNew && t.isReloadable() && (w != e->imageW || h != e->imageH);
+    if (rescaled) {
+        freeSlot(*e);
+        e->slot = {};
+    }
     e->revision = t.getRevision();
     if (!t.isReloadable())
         setCrop(*e, 0, 0, w, h);  // a label is kept whole
-    if (isNew && t.isReloadable() && !knownCrop(*e)) {
+    if ((isNew || rescaled) && t.isReloadable() && !knownCrop(*e)) {
         // First sight of this file: the decode that finds what of it shows
         // is the one that uploads it.
         const bool decoded = t.withPixels([&](const std::uint8_t* px) {
@@ -285,7 +296,15 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
         t.releasePixels();
         return e;
     }
-    if (isNew || e->slot.page < 0) {
+    if (rescaled) {
+        // What of it shows is known from an earlier time at this density:
+        // nothing is decoded yet. Its upload waits for the end of the frame,
+        // which tries a fresh layout for the new sizes (a whole screen
+        // switched density rarely fits the old pages), so it is decoded
+        // once, into the slot it keeps.
+        place(*e);
+        rescaledThisFrame_ = true;
+    } else if (isNew || e->slot.page < 0) {
         // New, or left out of the last fresh layout while hidden.
         place(*e);
     } else if (!t.isReloadable() && (w > e->slot.w || h > e->slot.h)) {
@@ -297,7 +316,7 @@ Gles2Renderer::Entry* Gles2Renderer::prepare(engine::Texture& t) {
         e->slot.h = h;
     }
     setUv();
-    e->uploadPending = layout_.overflowed();
+    e->uploadPending = layout_.overflowed() || rescaled;
     if (e->uploadPending)
         return e;
     if (!t.withPixels([&](const std::uint8_t* px) { upload(*e, px); }))
@@ -327,6 +346,8 @@ void Gles2Renderer::setCrop(Entry& e, int x, int y, int w, int h) {
     e.cropY = y;
     e.cropW = w;
     e.cropH = h;
+    e.imageW = e.texture->getPixelsWide();
+    e.imageH = e.texture->getPixelsHigh();
     e.cropped =
         x != 0 || y != 0 || w != e.texture->getPixelsWide() || h != e.texture->getPixelsHigh();
     e.crop = {static_cast<float>(x) / fw, static_cast<float>(y) / fh,
@@ -344,8 +365,14 @@ void Gles2Renderer::repackForThisFrame() {
     std::vector<Entry*> order(used_.begin(), used_.end());
     std::vector<Entry*> waiting;
     for (const auto& e : entries_) {
-        if (e->usedFrame != frameNumber_)
-            (needsOwnPage(e->cropW, e->cropH) ? waiting : order).push_back(e.get());
+        if (e->usedFrame == frameNumber_)
+            continue;
+        // Hidden images read again at another density since they were last
+        // drawn wait too: their old crop says nothing of their new size.
+        const bool stale =
+            e->texture && e->texture->isReloadable() &&
+            (e->texture->getPixelsWide() != e->imageW || e->texture->getPixelsHigh() != e->imageH);
+        (stale || needsOwnPage(e->cropW, e->cropH) ? waiting : order).push_back(e.get());
     }
     std::vector<std::pair<int, int>> sizes;
     sizes.reserve(order.size());
@@ -471,10 +498,12 @@ void Gles2Renderer::endFrame() {
     const auto submitStart = std::chrono::steady_clock::now();
     current_.gatherNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(submitStart - frameStart_).count();
-    // A new image found no room this frame: the frame's images may now be
-    // spread over pages, so lay the pages out again before drawing.
-    if (layout_.overflowed()) {
+    // A new image found no room this frame, or images were read again at
+    // another density: the frame's images may now be spread over pages, so
+    // lay the pages out again before drawing.
+    if (layout_.overflowed() || rescaledThisFrame_) {
         layout_.clearOverflow();
+        rescaledThisFrame_ = false;
         repackForThisFrame();
         // Kept as it was (no better layout, or a release mid-frame): what
         // waited goes up now.
@@ -644,10 +673,19 @@ void Gles2Renderer::releaseTexture(engine::Texture& texture) {
     auto* e = static_cast<Entry*>(texture.rendererData);
     if (!e)
         return;
+    const bool drawnThisFrame = inFrame_ && e->usedFrame == frameNumber_;
+    if (drawnThisFrame && e->uploadPending) {
+        // It waits for the end of the frame to go up (the frame found no
+        // room for it), but its pixels go now: up with them, into the slot
+        // its quads are mapped to (a frame with a release keeps its layout).
+        ensurePageTexture(e->slot.page);
+        texture.withPixels([&](const std::uint8_t* px) { upload(*e, px); });
+        e->uploadPending = false;
+    }
     texture.rendererData = nullptr;
     e->texture = nullptr;
     std::unique_ptr<Entry> gone = forget(e);
-    if (inFrame_ && e->usedFrame == frameNumber_) {
+    if (drawnThisFrame) {
         // Quads of this frame still show it: its place in the page is
         // given up once the frame is drawn.
         dying_.push_back(std::move(gone));

@@ -92,6 +92,7 @@ class Gles2Renderer final : public engine::Renderer {
     std::vector<Entry*> used_;                   // drawn this frame, in order of first use
     std::vector<std::unique_ptr<Entry>> dying_;  // released mid-frame
     bool inFrame_ = false;
+    bool rescaledThisFrame_ = false;  // an image was read at another density
     std::uint64_t frameNumber_ = 0;
     QuadBatch batch_;
     bool uintIndices_ = false;

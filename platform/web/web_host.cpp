@@ -86,11 +86,11 @@ bool WebHost::start(std::string& error) {
     return true;
 }
 
-void WebHost::updateSize() {
+bool WebHost::updateSize() {
     int w = 0, h = 0;
     canvasPixelSize(w, h);
     if (w == width_ && h == height_)
-        return;
+        return false;
     width_ = w;
     height_ = h;
     view_->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
@@ -100,6 +100,14 @@ void WebHost::updateSize() {
     // the GL holds its biggest images.
     const bool dense = h > kDenseAbove * kPictureHeight && maxTextureSize_ >= 4096;
     Director::getInstance()->getTextureCache()->setContentScale(dense ? 2 : 1);
+    return true;
+}
+
+void WebHost::canvasResized() {
+    if (hidden_ || frame_ == 0)
+        return;  // nothing shows, or nothing was drawn yet
+    if (updateSize())
+        Director::getInstance()->drawScene();
 }
 
 void WebHost::apply(const InputEvent& event) {

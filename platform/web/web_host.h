@@ -68,10 +68,15 @@ class WebHost {
     void back();
     void setHidden(bool hidden);
     void cancelTouch();
+    // The page gave the canvas a new size, which clears it: the picture is
+    // drawn again at once at the new size (without a step), so a game
+    // stopped by its frame limit, or between two steps, never leaves the
+    // cleared canvas showing.
+    void canvasResized();
 
   private:
     void apply(const InputEvent& event);
-    void updateSize();
+    bool updateSize();  // true if the canvas has a new size
     void finish();
 
     engine::Application& app_;

@@ -126,6 +126,14 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
+// After the page's own resize handler, which sized the canvas (both listen
+// on the window without capturing, so they run in the order they were
+// added, the page's first).
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+    gHost->canvasResized();
+    return EM_FALSE;
+}
+
 void animationFrame() {
     gHost->animationFrame(emscripten_get_now());
     if (gHost->finished())
@@ -145,6 +153,7 @@ void listen() {
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onBlur);
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
 }
 
 int fail(const std::string& message) {

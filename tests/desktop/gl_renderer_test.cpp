@@ -377,6 +377,122 @@ TEST_F(GlRenderer, AnImageFromAFileTakesOnlyWhatShowsAndNeverShowsItsNeighbours)
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(GlRenderer, AContentScaleSwitchReadsEveryPictureAtItsNewSize) {
+    // Each picture at 1x and, built at twice the pixels, at 2x (in other
+    // colours here, to tell which one shows). A and B are transparent but
+    // for a square in their middle third, so their crops differ with the
+    // density; D is opaque, left and right halves in two colours. D is
+    // hidden while the density changes, then shown again.
+    const std::filesystem::path dir = testing_support::makeTempDir();
+    std::filesystem::create_directory(dir / "2x");
+    struct Picture {
+        const char* file;
+        bool square;  // else opaque halves
+        Rgb at1x[2], at2x[2];
+    };
+    const Picture pictures[] = {
+        {"a.png", true, {{255, 0, 0}}, {{255, 255, 0}}},
+        {"b.png", true, {{0, 0, 255}}, {{0, 255, 255}}},
+        {"d.png", false, {{0, 255, 0}, {255, 255, 255}}, {{255, 0, 255}, {128, 128, 128}}},
+    };
+    for (const Picture& p : pictures) {
+        for (const int scale : {1, 2}) {
+            const int n = (p.square ? 24 : 16) * scale;
+            const Rgb* colours = scale == 1 ? p.at1x : p.at2x;
+            std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n) * 4, 0);
+            for (int y = 0; y < n; ++y) {
+                for (int x = 0; x < n; ++x) {
+                    const bool inSquare =
+                        x >= n / 3 && x < 2 * n / 3 && y >= n / 3 && y < 2 * n / 3;
+                    if (p.square && !inSquare)
+                        continue;
+                    const Rgb& c = colours[!p.square && x >= n / 2 ? 1 : 0];
+                    std::uint8_t* o = &px[static_cast<std::size_t>(y * n + x) * 4];
+                    o[0] = static_cast<std::uint8_t>(c[0]);
+                    o[1] = static_cast<std::uint8_t>(c[1]);
+                    o[2] = static_cast<std::uint8_t>(c[2]);
+                    o[3] = 255;
+                }
+            }
+            std::string error;
+            ASSERT_TRUE(
+                platform::sdl::writePng(dir / (scale == 2 ? "2x" : "") / p.file, n, n, px, error))
+                << error;
+        }
+    }
+    engine::FileUtils::getInstance().setAssetRoot(dir);
+    // Pages of 128: the three fit one page at either density.
+    makeRenderer(128);
+    engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    cache->setKeepPixels(true);
+    // Opened at 2x: going down to 1x with the 2x crops would read past the
+    // 1x pictures' rows.
+    cache->setContentScale(2);
+    Texture* a = cache->addImage("a.png");
+    Texture* b = cache->addImage("b.png");
+    Texture* d = cache->addImage("d.png");
+    ASSERT_TRUE(a && b && d);
+    // A over the top left, B over the top right, D along the bottom.
+    const auto frame = [&](bool showD) {
+        begin();
+        draw(*a, rect(0, 16, 32, 64));
+        draw(*b, rect(32, 16, 64, 64));
+        if (showD)
+            draw(*d, rect(0, 0, 64, 16));
+        renderer->endFrame();
+    };
+    const auto check = [&](int scale, bool showD) {
+        SCOPED_TRACE("at " + std::to_string(scale) + "x");
+        const auto px = target->readPixels();
+        const auto colour = [scale](const Picture& p, int half) {
+            return (scale == 1 ? p.at1x : p.at2x)[half];
+        };
+        expectNear(at(px, 16, 24), colour(pictures[0], 0), "A's square");
+        expectNear(at(px, 48, 24), colour(pictures[1], 0), "B's square");
+        for (const auto& [x, y] :
+             {std::pair{3, 24}, {16, 3}, {29, 44}, {35, 24}, {48, 3}, {61, 44}})
+            expectNear(at(px, x, y), {0, 0, 0}, "transparent round a square, never a neighbour");
+        if (showD) {
+            expectNear(at(px, 8, 56), colour(pictures[2], 0), "D's left half");
+            expectNear(at(px, 56, 56), colour(pictures[2], 1), "D's right half");
+        }
+    };
+    frame(true);
+    check(2, true);
+    // Decodes each step costs: one per picture the fresh layout for the new
+    // sizes holds (D too while hidden, once it is back at a size it was
+    // laid out at), and none more where the crop at that density is known.
+    const struct {
+        int scale;
+        bool showD;
+        std::size_t decodes;
+    } steps[] = {
+        {1, false, 2},  // A and B, each crop found by the decode that uploads it
+        {2, false, 3},  // A, B and the hidden D, laid out afresh
+        {1, false, 2},  // D, hidden, is at a size it never had here: left out
+        {1, true, 4},   // D shown: it does not fit the cut page, all three again
+        {2, true, 3},  {1, true, 3},
+    };
+    for (const auto& step : steps) {
+        cache->setContentScale(step.scale);
+        const std::size_t before = cache->decodedCount();
+        frame(step.showD);
+        check(step.scale, step.showD);
+        EXPECT_EQ(cache->decodedCount() - before, step.decodes);
+        const std::size_t settled = cache->decodedCount();
+        for (int i = 0; i < 3; ++i) frame(step.showD);
+        check(step.scale, step.showD);
+        EXPECT_EQ(cache->decodedCount(), settled) << "no decodes once switched";
+        EXPECT_EQ(renderer->lastFrame().pages, 1);
+    }
+    engine::Director::getInstance()->setRenderer(nullptr);
+    renderer.reset();
+    cache->removeAllTextures();
+    cache->setKeepPixels(false);
+    cache->setContentScale(1);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(GlRenderer, APictureNeedingAPageOfItsOwnHasOneOnlyWhileItCanShow) {
     // Pages of 64: a 70 x 10 picture needs a page of its own, as a
     // full-screen shade does with the 2x content.
@@ -427,6 +543,30 @@ TEST_F(GlRenderer, AnImageReleasedMidFrameStillDrawsThatFrame) {
     draw(fresh, rect(0, 0, 64, 64));
     renderer->endFrame();
     expectNear(at(target->readPixels(), 16, 32), {0, 255, 0}, "next frame");
+    EXPECT_EQ(renderer->lastFrame().pages, 1);
+}
+
+TEST_F(GlRenderer, AnImageReleasedMidFrameWhileItWaitsForRoomIsLetGo) {
+    // Pages of 64 hold four 20 x 20 images: the fifth finds no room and
+    // waits for the end of the frame, and is released before it comes
+    // (a label drawn, then re-rendered into a new texture).
+    makeRenderer(64);
+    std::vector<RefPtr<Texture>> images;
+    for (int i = 0; i < 4; ++i) images.push_back(solid(20, 20, {0, 255, 0}, "kept"));
+    RefPtr<Texture> waiting = solid(20, 20, {255, 0, 0}, "old text");
+    engine::AutoreleasePool::current().drain();
+    begin();
+    for (auto& t : images) draw(*t, rect(0, 0, 4, 4));
+    draw(*waiting, rect(32, 0, 64, 64));
+    waiting.reset();
+    draw(*images[0], rect(0, 0, 32, 64));
+    renderer->endFrame();
+    const auto px = target->readPixels();
+    expectNear(at(px, 16, 32), {0, 255, 0}, "drawn after it");
+    expectNear(at(px, 48, 32), {255, 0, 0}, "released while it waited, still drawn that frame");
+    begin();
+    draw(*images[0], rect(0, 0, 64, 64));
+    renderer->endFrame();
     EXPECT_EQ(renderer->lastFrame().pages, 1);
 }
 

@@ -26,6 +26,8 @@
 #include "platform/headless/headless_runtime.h"
 #include "platform/input_script.h"
 #include "platform/sdl/desktop_session.h"
+#include "platform/sdl/screenshot.h"
+#include "tests/desktop/image_diff.h"
 #include "tests/support/game_test.h"
 
 namespace {
@@ -143,6 +145,24 @@ class DesktopSessionTest : public ::testing::Test {
         frames(1);
         push(SDL_MOUSEBUTTONUP, {p.x + 1, p.y});
         frames(1);
+    }
+
+    // The window resized by its user: the session hears of it before the
+    // next frame.
+    void resize(int w, int h) {
+        SDL_SetWindowSize(session->window(), w, h);
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    // The picture of the next frame, drawn into a target of the window's
+    // size (an offscreen window's own buffer keeps the size it opened at).
+    desktop_test::Image nextPicture(int w, int h) {
+        platform::sdl::OffscreenTarget target(w, h);
+        EXPECT_TRUE(target.isComplete());
+        frames(1);
+        return {w, h, target.readPixels()};
     }
 
     void pushBackKey() {
@@ -411,6 +431,89 @@ TEST_F(DesktopSessionTest, ATallWindowDrawsFromTheTwiceAsDenseContentAtTheSameLa
         ASSERT_NE(bg, nullptr);
         EXPECT_EQ(bg->getContentSize(), (engine::Size{768, 1280}));
         EXPECT_EQ(bg->getTexture()->getPixelsWide(), 768 * c.scale);
+    }
+}
+
+TEST_F(DesktopSessionTest, ResizingAcrossTheDensityThresholdDrawsAsAWindowOpenedAtTheNewSize) {
+    // The main screen at 4 s, in a window resized across the 2x threshold
+    // after 2 s (or within it), against the same screen in a window opened
+    // at the new size, by the same GL: alike to the pixel, but for a few
+    // shades. A picture read with another density's crop shows streaks,
+    // blocks and slivers over a few thousand pixels only, which the image
+    // tests' tolerance for another Mesa would let pass. At 768 x 1280 the
+    // picture is also the committed reference, within that tolerance.
+    struct Case {
+        int fromW, fromH, toW, toH;
+        int fromScale, toScale;
+        const char* reference;  // under tests/desktop/reference, or none
+    } cases[] = {
+        {1272, 2120, 900, 1500, 2, 1, nullptr},
+        {1272, 2120, 768, 1280, 2, 1, "main_screen.png"},
+        {768, 1280, 1296, 2160, 1, 2, nullptr},
+        {1296, 2160, 1272, 2120, 2, 2, nullptr},  // the density stays: nothing is read again
+    };
+    desktop_test::Thresholds sameGl;
+    sameGl.maxMeanAbs = 0.05;
+    sameGl.minWithin = 0.9999;
+    const auto expectAlike = [](const desktop_test::Image& actual,
+                                const desktop_test::Image& expected,
+                                const desktop_test::Thresholds& t, const char* what) {
+        const auto d = desktop_test::compareImages(actual, expected, t.tolerance);
+        EXPECT_TRUE(desktop_test::acceptable(d, t))
+            << what << ": mean difference " << d.meanAbs[0] << ", " << d.meanAbs[1] << ", "
+            << d.meanAbs[2] << "; " << d.fractionWithin * 100 << " % of pixels alike";
+        return desktop_test::acceptable(d, t);
+    };
+    constexpr int kFrames = 240, kResizeAt = 120;
+    for (const Case& c : cases) {
+        const std::string size = std::to_string(c.toW) + "x" + std::to_string(c.toH);
+        const std::string name =
+            std::to_string(c.fromW) + "x" + std::to_string(c.fromH) + " to " + size;
+        SCOPED_TRACE(name);
+        options.size = std::pair{c.toW, c.toH};
+        restart();
+        frames(kFrames - 1);
+        const desktop_test::Image opened = nextPicture(c.toW, c.toH);
+
+        options.size = std::pair{c.fromW, c.fromH};
+        restart();
+        engine::TextureCache* cache = Director::getInstance()->getTextureCache();
+        frames(kResizeAt);
+        ASSERT_EQ(cache->getContentScale(), c.fromScale);
+        const std::size_t beforeSwitch = cache->decodedCount();
+        resize(c.toW, c.toH);
+        frames(1);
+        ASSERT_EQ(cache->getContentScale(), c.toScale);
+        // Once switched, frames read nothing more from the files.
+        const std::size_t settled = cache->decodedCount();
+        frames(kFrames - kResizeAt - 2);
+        EXPECT_EQ(cache->decodedCount(), settled);
+        std::cout << name << ": " << settled - beforeSwitch << " decodes in the switch's frame ("
+                  << cache->size() << " images), none in the " << kFrames - kResizeAt - 2
+                  << " after; texture pages " << session->rendererStats().pages << ", draw calls "
+                  << session->rendererStats().drawCalls << "\n";
+        if (c.fromScale == c.toScale) {
+            EXPECT_EQ(settled, beforeSwitch);
+        }
+        const desktop_test::Image actual = nextPicture(c.toW, c.toH);
+        ASSERT_EQ(session->frame(), static_cast<std::uint64_t>(kFrames));
+        EXPECT_EQ(screenName(), "Main_screen");
+        bool alike = expectAlike(actual, opened, sameGl, "against a window opened at this size");
+        if (c.reference) {
+            std::string error;
+            const auto ref = desktop_test::loadPng(
+                fs::path(GLINTVALE_SOURCE_DIR) / "tests/desktop/reference" / c.reference, error);
+            ASSERT_TRUE(ref) << error;
+            alike = expectAlike(actual, *ref, desktop_test::Thresholds{}, c.reference) && alike;
+        }
+        if (!alike) {
+            // Kept for a look beside the build's other pictures.
+            std::string error;
+            platform::sdl::writePng(fs::path(GLINTVALE_BINARY_DIR) / "tests/desktop" /
+                                        ("resized_from_" + std::to_string(c.fromW) + "x" +
+                                         std::to_string(c.fromH) + "_to_" + size + ".png"),
+                                    actual.width, actual.height, actual.rgba, error);
+        }
     }
 }
 
