@@ -7,12 +7,31 @@ page's service worker keeps the offline copy).
 
 --mount serves another folder under a path prefix (the browser tests put
 their input scripts there); --log writes one line per request.
+
+Every answer forbids framing by other sites: the Content-Security-Policy
+header is the page's own policy (its <meta> tag, which cannot say this)
+plus frame-ancestors 'self', and X-Frame-Options says the same to older
+browsers.
 """
 import argparse
 import functools
 import http.server
 import os
+import re
 import sys
+
+FRAMING = "frame-ancestors 'self'"
+
+
+def site_policy(site):
+    """The page's Content-Security-Policy (from SITE/index.html) with framing
+    by other sites forbidden; only that where the folder has no such page."""
+    try:
+        with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
+            m = re.search(r'http-equiv="Content-Security-Policy"\s+content="([^"]*)"', f.read())
+    except OSError:
+        m = None
+    return "%s; %s" % (m.group(1).rstrip("; "), FRAMING) if m else FRAMING
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -27,6 +46,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     }
     mounts = {}
     log_file = None
+    policy = FRAMING
 
     def translate_path(self, path):
         clean = path.split("?", 1)[0].split("#", 1)[0]
@@ -43,6 +63,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         # and the browser's clock gets its fine resolution (BunnyMark).
         self.send_header("Cross-Origin-Opener-Policy", "same-origin")
         self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        # No other site may show the game inside its own page.
+        self.send_header("Content-Security-Policy", self.policy)
+        self.send_header("X-Frame-Options", "SAMEORIGIN")
         super().end_headers()
 
     def log_message(self, fmt, *args):
@@ -67,6 +90,7 @@ def main():
         Handler.mounts[prefix.rstrip("/")] = os.path.abspath(folder)
     if args.log:
         Handler.log_file = open(args.log, "a", encoding="utf-8")
+    Handler.policy = site_policy(args.site)
     handler = functools.partial(Handler, directory=os.path.abspath(args.site))
     with http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler) as server:
         print("serving %s on http://localhost:%d/" % (args.site, server.server_address[1]), flush=True)

@@ -17,7 +17,28 @@ mergeInto(LibraryManager.library, {
     cannotStart: function(why) {
       if (GV.failed) return;
       GV.failed = true;
+      GV.warnSilent(why);
+    },
+    warned: false,
+    warnSilent: function(why) {
+      if (GV.warned) return;
+      GV.warned = true;
       console.warn('glintvale: sound is off: audio cannot start in this browser (' + why + ')');
+    },
+    // A context can be made and still never run (no sound device, no sound
+    // server): said once; the music counts as playing only while it runs,
+    // and a later touch tries again.
+    STUCK_AFTER_MS: 2000,
+    watching: false,
+    watch: function() {
+      if (GV.watching || GV.warned) return;
+      GV.watching = true;
+      setTimeout(function() {
+        GV.watching = false;
+        if (GV.ctx && GV.ctx.state !== 'running' && !document.hidden) {
+          GV.warnSilent('the audio context stays ' + GV.ctx.state);
+        }
+      }, GV.STUCK_AFTER_MS);
     },
 
     // Browsers start audio only from a touch, click or key.
@@ -41,6 +62,7 @@ mergeInto(LibraryManager.library, {
         var p = GV.ctx.resume();
         if (p && p.catch) p.catch(function(e) { GV.cannotStart(e && e.message ? e.message : String(e)); });
       }
+      if (GV.ctx.state !== 'running' && !document.hidden) GV.watch();
     },
 
     buffer: function(name) {
@@ -93,6 +115,8 @@ mergeInto(LibraryManager.library, {
     // visit reads the last whole write, never part of one.
     db: null,
     dbWarned: false,
+    kept: null,        // the record's text as last read or written
+    writing: null,     // the text of the write in flight
     openDb: function() {
       if (!GV.db) GV.db = Module['glintvaleOpenStore']();
       return GV.db;
@@ -203,12 +227,25 @@ mergeInto(LibraryManager.library, {
   glintvale_store_save__deps: ['$GV'],
   glintvale_store_save: function(text) {
     var t = UTF8ToString(text);
+    var counted = function() { Module['glintvaleStoreWrites'] = (Module['glintvaleStoreWrites'] || 0) + 1; };
+    // What the record already holds is not written again: a hidden page's
+    // flush then leaves no write in flight when the browser freezes the
+    // page, which would hold up the next page's read of the record.
+    if (t === GV.writing) return;
+    if (GV.writing === null && t === GV.kept) { counted(); return; }
+    GV.writing = t;
     GV.openDb().then(function(db) {
-      if (!db) return;
+      if (!db) { GV.writing = null; return; }
       var tx = db.transaction('settings', 'readwrite');
       tx.objectStore('settings').put(t, 'settings.kv');
-      tx.oncomplete = function() { Module['glintvaleStoreWrites'] = (Module['glintvaleStoreWrites'] || 0) + 1; };
+      tx.oncomplete = function() {
+        if (GV.writing === t) GV.writing = null;
+        GV.kept = t;
+        counted();
+      };
       tx.onerror = tx.onabort = function() {
+        if (GV.writing === t) GV.writing = null;
+        GV.kept = null;
         if (!GV.dbWarned) {
           GV.dbWarned = true;
           console.warn('glintvale: warning: settings cannot be kept in this browser: ' + (tx.error ? tx.error.message : 'aborted'));

@@ -1,24 +1,32 @@
 # Assembles the web site from the built code, the content folder and the
 # page's own files. Run by the glintvale_site target:
-#   cmake -DSITE=… -DOUT=… -DPAGE=… -DCONTENT=… -DICON=… -DRSVG=… -DPYTHON=…
-#         -DPACKAGER=… -P make_site.cmake
+#   cmake -DSITE=… -DTEST_SITE=… -DTEST_SWITCHES=… -DOUT=… -DPAGE=… -DCONTENT=…
+#         -DICON=… -DRSVG=… -DPYTHON=… -DPACKAGER=… -P make_site.cmake
 file(REMOVE_RECURSE "${SITE}")
 file(MAKE_DIRECTORY "${SITE}")
 
-# The content, as one package the page downloads (and shows progress of).
+# The content, as two packages the page downloads (and shows progress of):
+# everything but the 2x art, and the 2x art, which only dense screens load.
 # The privacy page is not content the game loads: it stands beside the page.
 execute_process(
   COMMAND "${PYTHON}" "${PACKAGER}" content.data --preload "${CONTENT}@/assets"
-          --exclude "${CONTENT}/privacy.html" --js-output=content.js --no-node
+          --exclude "${CONTENT}/privacy.html" "${CONTENT}/2x" "${CONTENT}/2x/*"
+          --js-output=content.js --no-node
   WORKING_DIRECTORY "${SITE}"
   RESULT_VARIABLE rc OUTPUT_QUIET)
+if(rc EQUAL 0 AND IS_DIRECTORY "${CONTENT}/2x")
+  execute_process(
+    COMMAND "${PYTHON}" "${PACKAGER}" content-2x.data --preload "${CONTENT}/2x@/assets/2x"
+            --js-output=content-2x.js --no-node
+    WORKING_DIRECTORY "${SITE}"
+    RESULT_VARIABLE rc OUTPUT_QUIET)
+endif()
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "web: packaging the content from ${CONTENT} failed")
 endif()
 
 file(COPY "${OUT}/glintvale.js" "${OUT}/glintvale.wasm" DESTINATION "${SITE}")
-file(COPY "${PAGE}/index.html" "${PAGE}/page.js" "${PAGE}/manifest.webmanifest"
-     DESTINATION "${SITE}")
+file(COPY "${PAGE}/page.js" "${PAGE}/manifest.webmanifest" DESTINATION "${SITE}")
 file(COPY "${CONTENT}/privacy.html" DESTINATION "${SITE}")
 
 # favicon.ico, which browsers ask for on every page of the site (the
@@ -38,18 +46,40 @@ foreach(size 180 192 512)
   endif()
 endforeach()
 
-# The service worker keeps exactly these files; its cache is named after
-# their contents, so a new build replaces the old copy.
-set(files index.html page.js glintvale.js glintvale.wasm content.js content.data
+# The service worker keeps these files; its cache, and the version the page
+# tells it, are named after their contents and the page's own template.
+set(files page.js glintvale.js glintvale.wasm content.js content.data
           manifest.webmanifest privacy.html favicon.ico icon-180.png icon-192.png icon-512.png)
-set(digest "")
-set(list "'./'")
+if(EXISTS "${SITE}/content-2x.data")
+  list(APPEND files content-2x.js content-2x.data)
+endif()
+
+# Writes the page, its version and its service worker into `dir` for the
+# files `names` (already there) and the page's extra script, if any.
+function(glintvale_pages dir names extra_script)
+  file(SHA256 "${PAGE}/index.html.in" digest)
+  set(list "'./'")
+  foreach(f IN LISTS names)
+    file(SHA256 "${dir}/${f}" h)
+    string(APPEND digest "${h}")
+    string(APPEND list ", '${f}'")
+  endforeach()
+  string(SHA256 version "${digest}")
+  string(SUBSTRING "${version}" 0 16 GLINTVALE_VERSION)
+  set(GLINTVALE_FILES "${list}")
+  set(GLINTVALE_TEST_SCRIPT "${extra_script}")
+  configure_file("${PAGE}/index.html.in" "${dir}/index.html" @ONLY)
+  configure_file("${PAGE}/sw.js.in" "${dir}/sw.js" @ONLY)
+endfunction()
+glintvale_pages("${SITE}" "${files}" "")
+
+# The browser tests' copy: the same site, plus test-switches.js (what a
+# test's address may switch, such as the grown-ups' check). Never shipped.
+file(REMOVE_RECURSE "${TEST_SITE}")
+file(MAKE_DIRECTORY "${TEST_SITE}")
 foreach(f IN LISTS files)
-  file(SHA256 "${SITE}/${f}" h)
-  string(APPEND digest "${h}")
-  string(APPEND list ", '${f}'")
+  file(CREATE_LINK "${SITE}/${f}" "${TEST_SITE}/${f}" COPY_ON_ERROR)
 endforeach()
-string(SHA256 version "${digest}")
-string(SUBSTRING "${version}" 0 16 GLINTVALE_VERSION)
-set(GLINTVALE_FILES "${list}")
-configure_file("${PAGE}/sw.js.in" "${SITE}/sw.js" @ONLY)
+file(COPY "${TEST_SWITCHES}" DESTINATION "${TEST_SITE}")
+list(APPEND files test-switches.js)
+glintvale_pages("${TEST_SITE}" "${files}" "<script src=\"test-switches.js\"></script>\n")

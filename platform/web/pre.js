@@ -32,8 +32,14 @@ Module['glintvaleOpenStore'] = function() {
   });
 };
 
+// The start waits for the settings record only so long: a browser whose
+// store does not answer (WebKit, while a frozen earlier page of the tab
+// still holds a write) starts the game with this visit's defaults, after one
+// warning, and this visit then leaves the stored record alone.
+var GLINTVALE_STORE_READ_LIMIT_MS = 3000;
+
 function glintvaleReadStore() {
-  return GV.openDb().then(function(db) {
+  var read = GV.openDb().then(function(db) {
     if (!db) return null;
     return new Promise(function(resolve) {
       var tx = db.transaction('settings', 'readonly');
@@ -41,6 +47,17 @@ function glintvaleReadStore() {
       get.onsuccess = function() { resolve(typeof get.result === 'string' ? get.result : null); };
       get.onerror = function() { resolve(null); };
     });
+  });
+  var late = {};
+  var limit = new Promise(function(resolve) { setTimeout(resolve, GLINTVALE_STORE_READ_LIMIT_MS, late); });
+  return Promise.race([read, limit]).then(function(text) {
+    if (text === late) {
+      console.warn('glintvale: warning: settings cannot be read in time; this visit keeps its own');
+      GV.db = Promise.resolve(null);
+      return null;
+    }
+    GV.kept = text;
+    return text;
   });
 }
 
@@ -76,9 +93,10 @@ Module['preRun'].push(function() {
     }
     var frames = params.get('frames');
     if (frames !== null) arguments_.push('--frames', frames);
-    // As the desktop's --no-parental-gate: the privacy page is ours, beside
-    // the game, so a grown-up may skip the check.
-    if (params.get('parental_gate') === 'off') arguments_.push('--no-parental-gate');
+    // Switches of the browser tests' own copy of the site (test-switches.js
+    // is in no other); the address alone switches nothing.
+    var extra = window['glintvaleTestArguments'];
+    if (Array.isArray(extra)) extra.forEach(function(a) { arguments_.push(String(a)); });
     removeRunDependency('glintvale-start');
   }).catch(function(why) {
     console.error('glintvale: ' + why);
@@ -127,8 +145,13 @@ window.glintvale = {
   frame: function() { return glintvaleRunning() ? Module['_glintvale_frame']() : 0; },
   finished: function() { return glintvaleRunning() ? Module['_glintvale_finished']() === 1 : false; },
   storeWrites: function() { return Module['glintvaleStoreWrites'] || 0; },
+  // Which art the page loaded ('1x' or '2x'), and the offline copy:
+  // 'none', 'keeping', then 'kept' (or 'failed').
+  content: function() { return Module['glintvaleContent']; },
+  offline: function() { return Module['glintvaleOffline']; },
   // 'waiting' for the first touch, then the audio context's state; 'off'
   // where audio cannot start.
   audio: function() { return GV.failed ? 'off' : GV.ctx ? GV.ctx.state : 'waiting'; },
-  musicPlaying: function() { return !!GV.music.source; },
+  // Playing means heard: a context that is not running plays nothing.
+  musicPlaying: function() { return !!GV.music.source && !!GV.ctx && GV.ctx.state === 'running'; },
 };

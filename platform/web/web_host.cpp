@@ -1,7 +1,5 @@
 #include "platform/web/web_host.h"
 
-#include <algorithm>
-
 #include "engine/assets/texture.h"
 #include "engine/base/log.h"
 #include "engine/director/application.h"
@@ -176,12 +174,13 @@ void WebHost::setHidden(bool hidden) {
         return;
     hidden_ = hidden;
     if (hidden) {
+        pacer_.pause();
         cancelTouch();
         app_.applicationDidEnterBackground();
         store_->flush();
     } else {
         app_.applicationWillEnterForeground();
-        lastMs_ = -1;  // the time away is not owed
+        pacer_.resume();  // the time away is not owed
     }
 }
 
@@ -193,35 +192,36 @@ void WebHost::finish() {
 void WebHost::animationFrame(double nowMs) {
     if (finished_ || hidden_)
         return;
-    const double interval = Director::getInstance()->getAnimationInterval() * 1000.0;
-    if (lastMs_ >= 0)
-        owedMs_ += nowMs - lastMs_;
-    else
-        owedMs_ = interval;
-    lastMs_ = nowMs;
-    // A 120 Hz screen gives two animation frames per game frame: the early
-    // one is skipped. A slow one steps once per animation frame (the game
-    // slows down rather than jumping ahead).
-    if (owedMs_ < interval * 0.75)
-        return;
-    owedMs_ = std::clamp(owedMs_ - interval, -interval * 0.5, interval * 0.5);
-
+    auto* director = Director::getInstance();
+    const int steps = pacer_.due(nowMs, director->getAnimationInterval());
+    if (steps == 0)
+        return;  // an early animation frame: the last picture still holds
     updateSize();
+    const bool first = frame_ == 0;
+    bool leaving = false;
+    for (int i = 0; i < steps && !finished_; ++i) leaving = stepOnce();
+    if (leaving)
+        return;  // the page is going: nothing new to show
+    director->drawScene();
+    if (first)
+        glintvale_first_frame();
+}
+
+bool WebHost::stepOnce() {
     if (replaying_) {
         for (const InputEvent& e : player_.take(frame_)) apply(e);
     }
     auto* director = Director::getInstance();
-    director->step(static_cast<float>(director->getAnimationInterval()));
-    if (frame_ == 0)
-        glintvale_first_frame();
+    director->advance(static_cast<float>(director->getAnimationInterval()));
     ++frame_;
-
     if (services_->exitRequested()) {
         finish();
         glintvale_leave();
-    } else if (director->isEnded() || (frameLimit_ && frame_ >= *frameLimit_)) {
-        finish();
+        return true;
     }
+    if (director->isEnded() || (frameLimit_ && frame_ >= *frameLimit_))
+        finish();
+    return false;
 }
 
 }  // namespace platform::web

@@ -5,9 +5,8 @@
 // Frames are counted from launch (frame 0 is the first frame after
 // applicationDidFinishLaunching), as on the desktop, and each one advances
 // the game by the frame interval exactly, so a script replays in the browser
-// as it does headless. One frame is stepped per animation frame; on screens
-// refreshing faster than the frame rate, animation frames that come early
-// are skipped.
+// as it does headless. The frames are stepped on the animation frames'
+// clock (FramePacer): as many as are due, then one picture.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include "platform/input_injector.h"
 #include "platform/input_script.h"
 #include "platform/input_session.h"
+#include "platform/web/frame_pacer.h"
 
 namespace engine {
 class Application;
@@ -78,6 +78,8 @@ class WebHost {
     void apply(const InputEvent& event);
     bool updateSize();  // true if the canvas has a new size
     void finish();
+    // One fixed step of the game; true when the game is leaving the page.
+    bool stepOnce();
 
     engine::Application& app_;
     WebOptions options_;
@@ -94,7 +96,7 @@ class WebHost {
     engine::Vec2 last_;  // design units
     std::uint64_t frame_ = 0;
     std::optional<std::uint64_t> frameLimit_;
-    double lastMs_ = -1, owedMs_ = 0;
+    FramePacer pacer_;
     int width_ = 0, height_ = 0;
     int maxTextureSize_ = 0;
     bool hidden_ = false;

@@ -28,22 +28,17 @@ test('the main screen after 4 s looks as on the desktop', async () => {
   console.log(s.compareImages(await s.canvasShot(page, 'web_main_screen'), s.reference('main_screen.png')));
 });
 
-test('the privacy page opens in a new tab, behind the grown-ups\' check', async () => {
+test('the privacy page is behind the grown-ups\' check, and no address skips it', async () => {
   const page = await env.browser.page();
-  await page.goto(env.server.origin + '/');
-  await s.waitFrame(page, 150);  // the main screen listens after 2 s
-  const at = await s.pagePoint(page, 600, 512 + (50 - 512) * 0.85);
-  const tabs = await env.browser.tabCount();
-  await page.click(at.x, at.y);
-  await s.settle(page, 60);
-  assert.equal(await env.browser.tabCount(), tabs, 'the check comes first');
-
-  await page.goto(env.server.origin + '/?parental_gate=off');
-  await s.waitFrame(page, 150);
-  const tab = await env.browser.nextTab(() => page.click(at.x, at.y));
-  assert.equal(tab.url, env.server.origin + '/privacy.html');
-  assert.match(tab.title, /privacy/i);
-  assert.equal(new URL(await page.url()).pathname, '/');
+  for (const query of ['', '?parental_gate=off']) {
+    await page.goto(env.server.origin + '/' + query);
+    await s.waitFrame(page, 150);  // the main screen listens after 2 s
+    const at = await s.pagePoint(page, 600, 512 + (50 - 512) * 0.85);
+    const tabs = await env.browser.tabCount();
+    await page.click(at.x, at.y);
+    await s.settle(page, 60);
+    assert.equal(await env.browser.tabCount(), tabs, `the check comes first (${query || 'no query'})`);
+  }
 });
 
 test('mouse, Escape and the back button move between the menus', async () => {

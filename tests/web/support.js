@@ -11,6 +11,9 @@ const driver = require('./driver');
 
 const root = path.resolve(__dirname, '..', '..');
 const site = process.env.GLINTVALE_WEB_SITE || path.join(root, 'build', 'web', 'site');
+// The tests' own copy of the site, whose address may switch the grown-ups'
+// check off (?parental_gate=off); the shipped site ignores that.
+const testSite = process.env.GLINTVALE_WEB_TEST_SITE || path.join(path.dirname(site), 'test-site');
 // The room players' scripts (glintvale-room-scripts writes them).
 const scripts = process.env.GLINTVALE_WEB_SCRIPTS ||
   path.join(root, 'build', 'debug', 'tests', 'room_images', 'scripts');
@@ -64,7 +67,7 @@ async function startServer(dir = site) {
       .map((l) => /^(\S+) "(\S+) (\S+) [^"]*" (\d+)/.exec(l)).filter(Boolean)
       .map((m) => ({ host: m[1], method: m[2], path: m[3], status: Number(m[4]) })),
     stop: () => new Promise((resolve) => {
-      if (child.exitCode !== null) return resolve();
+      if (child.exitCode !== null || child.signalCode !== null) return resolve();
       child.on('exit', resolve);
       child.kill();
     }),
@@ -74,11 +77,12 @@ async function startServer(dir = site) {
 // One test file's server and browser, opened before its tests and closed
 // after them; closing also checks the file's request log held requests to
 // the page's own origin only. Fields are filled in once `before` has run.
-function session(opts) {
+// `dir` is the folder served (the shipped site unless told).
+function session(opts, dir = site) {
   const { before, after } = require('node:test');
   const env = {};
   before(async () => {
-    env.server = await startServer();
+    env.server = await startServer(dir);
     env.browser = await driver.open(opts);
   });
   after(async () => {
@@ -193,7 +197,7 @@ const canvasSize = (page) => page.evaluate(() => {
 });
 
 module.exports = {
-  driver, root, site, scripts, startServer, session, errors, assertSameOrigin, waitFor, waitLog, waitScreen,
+  driver, root, site, testSite, scripts, startServer, session, errors, assertSameOrigin, waitFor, waitLog, waitScreen,
   waitFrame, frame, screen, settle, pagePoint, scriptDowns, requireFile, canvasShot, compareImages, reference,
   canvasSize,
 };

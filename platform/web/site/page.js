@@ -1,6 +1,7 @@
 // The game's page: lays the canvas out at the game's shape, shows how far
 // the download has come, and keeps an offline copy through the service
-// worker. The game itself is glintvale.js; its content is content.js.
+// worker. The game itself is glintvale.js; its content is content.js (and
+// content-2x.js on dense screens).
 (function() {
   'use strict';
   var canvas = document.getElementById('canvas');
@@ -51,11 +52,47 @@
       fill.style.width = '100%';
       loading.classList.add('gone');
       privacy.style.display = 'none';  // the main screen has its own button
+      keepOffline();
     },
     glintvaleFail: fail,
     onAbort: function(what) { fail(String(what)); },
   };
 
+  // The content: the 1x package always, the 2x art only where the canvas
+  // has the pixels for it, by the desktop's rule (taller than 1.5 times the
+  // 1x picture's 1280 pixels). Scripts inserted with async off run in order.
+  var DENSE_ABOVE = 1.5 * 1280;
+  Module.glintvaleContent = canvas.height > DENSE_ABOVE ? '2x' : '1x';
+  var scripts = ['content.js'];
+  if (Module.glintvaleContent === '2x') scripts.push('content-2x.js');
+  scripts.push('glintvale.js');
+  scripts.forEach(function(src) {
+    var el = document.createElement('script');
+    el.src = src;
+    el.async = false;
+    if (src === 'content-2x.js') {
+      // Offline without a kept 2x package: the 1x art draws instead.
+      el.onerror = function() { Module.glintvaleContent = '1x'; };
+    }
+    document.body.appendChild(el);
+  });
+
+  // The offline copy is what this visit downloaded: once the game draws,
+  // the service worker is told which files the page loaded, and keeps them
+  // from the browser's cache instead of downloading them again.
+  var version = document.querySelector('meta[name="glintvale-version"]').content;
+  Module.glintvaleOffline = 'none';
+  function keepOffline() {
+    if (!navigator.serviceWorker) return;
+    navigator.serviceWorker.ready.then(function(reg) {
+      var loaded = performance.getEntriesByType('resource').map(function(e) { return e.name; });
+      loaded.push(location.href);
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function(e) { Module.glintvaleOffline = e.data; };
+      Module.glintvaleOffline = 'keeping';
+      reg.active.postMessage({ keep: loaded, version: version }, [channel.port2]);
+    });
+  }
   if ('serviceWorker' in navigator && window.isSecureContext) {
     window.addEventListener('load', function() {
       navigator.serviceWorker.register('sw.js').catch(function(e) {

@@ -1,0 +1,206 @@
+// How the page runs where browsers differ: a settings store that does not
+// answer, a hidden page's flush, an audio context that never runs, screens
+// of any refresh rate, what a first visit downloads and keeps offline, who
+// may frame the page, and that no address switches the grown-ups' check off.
+'use strict';
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const http = require('node:http');
+const s = require('./support');
+
+const { CAN, WHY } = s.driver;
+const env = s.session({ width: 768, height: 1280, scale: 1 });
+// The tests' copy of the site, where ?parental_gate=off still works.
+const tests = s.session({ width: 768, height: 1280, scale: 1 }, s.testSite);
+// Checks that change the page's own objects before its scripts run.
+const early = { skip: !CAN.initScript && WHY.initScript };
+
+const warningsSince = (log, start, pattern) =>
+  log.console.slice(start).filter((m) => m.type === 'warning' && pattern.test(m.text));
+
+const setHidden = (page, hidden) => page.evaluate(async (h) => {
+  Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+  Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+  document.dispatchEvent(new Event('visibilitychange'));
+  await new Promise((resolve) => setTimeout(resolve, 0));
+}, hidden);
+
+test('a settings store that never answers: the game starts with its defaults after one warning', early, async () => {
+  const page = await env.browser.newTab();
+  // As WebKit's store does while a frozen earlier page holds a write.
+  await page.beforeScripts(() => { indexedDB.open = () => ({}); });
+  const start = env.browser.log.console.length;
+  await page.goto(env.server.origin + '/');
+  await s.waitScreen(page, 'Main_screen', 20000);
+  await s.waitFrame(page, 30);
+  assert.equal(warningsSince(env.browser.log, start, /settings cannot be read in time/).length, 1);
+  assert.deepEqual(warningsSince(env.browser.log, start, /settings cannot be kept/), []);
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display), 'none');
+  await page.close();
+});
+
+test('hiding the page writes nothing when the store already holds the settings', early, async () => {
+  const page = await env.browser.newTab();
+  await page.beforeScripts(() => {
+    window.storePuts = 0;
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function(...args) {
+      window.storePuts++;
+      return put.apply(this, args);
+    };
+  });
+  await page.goto(env.server.origin + '/');
+  await s.waitFor(page, () => window.glintvale.storeWrites() >= 1);
+  await s.settle(page, 30);
+  const before = await page.evaluate(() => window.storePuts);
+  await setHidden(page, true);
+  assert.equal(await page.evaluate(() => window.storePuts), before,
+    'no write left in flight when the browser freezes the hidden page');
+  await setHidden(page, false);
+  await page.close();
+});
+
+test('an audio context that never runs: one warning, and the music is not playing', early, async () => {
+  const page = await env.browser.newTab();
+  // As Firefox's with no sound server: made, but suspended for good.
+  await page.beforeScripts(() => {
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      get state() { return 'suspended'; }
+      resume() { return new Promise(() => {}); }
+    };
+  });
+  const start = env.browser.log.console.length;
+  await page.goto(env.server.origin + '/');
+  await s.waitFrame(page, 150);
+  const at = await s.pagePoint(page, 384, 300);
+  await page.click(at.x, at.y);  // a first touch: the sound would start now
+  await s.waitLog(page, env.browser.log, (m) => m.type === 'warning' && /sound is off: audio cannot start/.test(m.text));
+  assert.equal(await page.evaluate(() => window.glintvale.musicPlaying()), false);
+  await page.click(at.x, at.y);
+  await s.settle(page, 150);
+  assert.equal(warningsSince(env.browser.log, start, /sound is off: audio cannot start/).length, 1, 'said once');
+  assert.equal(await page.evaluate(() => window.glintvale.audio()), 'suspended');
+  await page.close();
+});
+
+test('the game plays 60 steps per second of clock at any screen rate', early, async () => {
+  const page = await env.browser.newTab();
+  // Animation frames on a clock the test turns.
+  await page.beforeScripts(() => {
+    let now = 0;
+    let queue = [];
+    performance.now = () => now;
+    window.requestAnimationFrame = (cb) => queue.push(cb);
+    window.cancelAnimationFrame = () => {};
+    window.turnClock = (hz, frames) => {
+      for (let i = 0; i < frames; ++i) {
+        now += 1000 / hz;
+        const due = queue;
+        queue = [];
+        due.forEach((cb) => cb(now));
+      }
+      return window.glintvale.frame();
+    };
+  });
+  await page.goto(env.server.origin + '/');
+  await s.waitFor(page, () => window.turnClock(60, 1) > 0);
+  for (const hz of [20, 30, 60, 120, 144]) {
+    const from = await page.evaluate(() => window.glintvale.frame());
+    const to = await page.evaluate((h) => window.turnClock(h, 2 * h), hz);
+    const steps = to - from;
+    assert.ok(Math.abs(steps - 120) <= 2, `${hz} Hz: 2 s of clock stepped ${steps} frames, not 120`);
+  }
+  await page.close();
+});
+
+test('only the 2x art of a dense screen is downloaded, each file once, and kept offline', async () => {
+  const phone = CAN.exactViewport ? { width: 390, height: 844 } : { width: 450, height: 844 };
+  const screens = [
+    { name: 'a window at density 1', content: '1x', options: { width: 768, height: 1280, scale: 1 } },
+    { name: 'a phone at density 3', content: '2x', options: { ...phone, scale: 3, touch: true } },
+  ];
+  for (const screen of screens) {
+    const server = await s.startServer(s.site);
+    const browser = await s.driver.open(screen.options);
+    try {
+      const page = await browser.page();
+      await page.goto(server.origin + '/');
+      await s.waitScreen(page, 'Main_screen');
+      assert.equal(await page.evaluate(() => window.glintvale.content()), screen.content, screen.name);
+      await s.waitFor(page, () => window.glintvale.offline() === 'kept');
+      const asked = {};
+      for (const r of server.requests()) if (r.method === 'GET') asked[r.path] = (asked[r.path] || 0) + 1;
+      // What the page and its worker ask for (the browser fetches its tab
+      // icons itself, Chromium the 192-pixel one twice).
+      for (const f of ['/', '/page.js', '/content.js', '/content.data', '/glintvale.js', '/glintvale.wasm',
+        '/sw.js', '/privacy.html']) {
+        assert.equal(asked[f], 1, `${screen.name}: ${f} asked for ${asked[f] || 0} times`);
+      }
+      const dense = screen.content === '2x' ? 1 : undefined;
+      assert.equal(asked['/content-2x.js'], dense, `${screen.name}: the 2x package's loader`);
+      assert.equal(asked['/content-2x.data'], dense, `${screen.name}: the 2x art`);
+
+      // With the server gone nothing can be fetched: the page comes whole
+      // from the offline copy.
+      const served = server.requests().length;
+      await server.stop();
+      await page.reload();
+      await s.waitScreen(page, 'Main_screen');
+      await s.settle(page, 30);
+      assert.equal(server.requests().length, served, `${screen.name}: offline`);
+      assert.equal(await page.evaluate(() => window.glintvale.content()), screen.content);
+      assert.deepEqual(s.errors(browser.log), []);
+      s.assertSameOrigin(browser.log, server);
+    } finally {
+      await browser.close();
+      await server.stop();
+    }
+  }
+});
+
+test('no other site can frame the game; the policy holds only directives every engine knows', async () => {
+  const response = await fetch(env.server.origin + '/');
+  const header = response.headers.get('content-security-policy');
+  assert.match(header, /(^|;\s*)frame-ancestors 'self'(;|$)/);
+  assert.equal(response.headers.get('x-frame-options'), 'SAMEORIGIN');
+  const meta = /http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(await response.text())[1];
+  // WebKit reports every directive it does not know on every load.
+  const known = new Set(['default-src', 'script-src', 'style-src', 'img-src', 'media-src', 'connect-src',
+    'worker-src', 'frame-src', 'object-src', 'frame-ancestors', 'font-src', 'base-uri', 'form-action']);
+  for (const policy of [header, meta]) {
+    for (const directive of policy.split(';').map((d) => d.trim().split(/\s+/)[0]).filter(Boolean)) {
+      assert.ok(known.has(directive), `unknown to some engine: ${directive}`);
+    }
+  }
+
+  // A page of another origin that frames the game.
+  const framer = http.createServer((req, res) => {
+    res.setHeader('Content-Type', 'text/html');
+    res.end(`<!doctype html><iframe id="game" src="${env.server.origin}/" width="400" height="600" onload="window.framed = true"></iframe>`);
+  });
+  await new Promise((resolve) => framer.listen(0, '127.0.0.1', resolve));
+  // The framed page's document may be asked for; nothing it would load is.
+  const browser = await s.driver.open({ width: 768, height: 1280, scale: 1 });
+  try {
+    const page = await browser.page();
+    const before = env.server.requests().length;
+    await page.goto(`http://127.0.0.1:${framer.address().port}/`);
+    await s.waitFor(page, () => window.framed === true);
+    const loaded = env.server.requests().slice(before).map((r) => r.path).filter((p) => p !== '/');
+    assert.deepEqual(loaded, [], 'the game must not run inside another site\'s page');
+  } finally {
+    await browser.close();
+    await new Promise((resolve) => framer.close(resolve));
+  }
+});
+
+test('on the tests\' copy of the site the address may switch the grown-ups\' check off', async () => {
+  const page = await tests.browser.page();
+  await page.goto(tests.server.origin + '/?parental_gate=off');
+  await s.waitFrame(page, 150);  // the main screen listens after 2 s
+  const at = await s.pagePoint(page, 600, 512 + (50 - 512) * 0.85);
+  const tab = await tests.browser.nextTab(() => page.click(at.x, at.y));
+  assert.equal(tab.url, tests.server.origin + '/privacy.html');
+  assert.match(tab.title, /privacy/i);
+});
