@@ -115,6 +115,7 @@ async function openPuppeteer(opts, log) {
     page.setDefaultTimeout(240000);
     const tab = {
       raw: page,
+      log,
       url: () => page.url(),
       title: () => page.title(),
       goto: (url) => page.goto(url, { waitUntil: 'load' }),
@@ -316,6 +317,7 @@ async function openWebKit(opts, log) {
       await drain();
     });
     return {
+      log,
       url: () => inTab(() => wd.cmd('GET', wd.s('/url'))),
       title: () => inTab(() => wd.cmd('GET', wd.s('/title'))),
       goto: (url) => nav('/url', { url }),

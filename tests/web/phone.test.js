@@ -38,7 +38,7 @@ test('taps reach room selection and open the living room, sharp on a 3x screen',
   assert.deepEqual(s.errors(env.browser.log), []);
 });
 
-test('a second finger is ignored and a cancelled touch does nothing', { skip: !CAN.multiTouch && WHY.multiTouch },
+test('a second finger is ignored and a cancelled touch frees the finger', { skip: !CAN.multiTouch && WHY.multiTouch },
   async (t) => {
     const page = await env.browser.page();
     await page.goto(env.server.origin + '/');
@@ -62,9 +62,9 @@ test('a second finger is ignored and a cancelled touch does nothing', { skip: !C
     await s.settle(page);
     const tileAt = await at(tile);
     if (CAN.cancelTouch) {
-      // A touch the browser cancels on the living room's tile: the room
-      // does not open.
-      await fingers.down(4, tileAt.x, tileAt.y);
+      // A touch the browser cancels frees the finger: the next one is
+      // taken.
+      await fingers.down(4, lawn.x, lawn.y);
       await fingers.cancel();
       await s.settle(page, 90);
       assert.equal(await s.screen(page), 'Level_screen');

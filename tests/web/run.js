@@ -51,7 +51,7 @@ function stopHelpers() {
 // Xvfb on a display it picks itself (-displayfd).
 function startXvfb() {
   return new Promise((resolve, reject) => {
-    const x = helper('Xvfb', ['-displayfd', '3', '-screen', '0', '2400x2400x24', '-nolisten', 'tcp'],
+    const x = helper('Xvfb', ['-displayfd', '3', '-screen', '0', '3840x3840x24', '-nolisten', 'tcp'],
       { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
     let err = '';
     x.stderr.on('data', (d) => { err += d; });

@@ -114,7 +114,12 @@ test('the game plays 60 steps per second of clock at any screen rate', early, as
   await page.close();
 });
 
-test('only the 2x art of a dense screen is downloaded, each file once, and kept offline', async () => {
+// WebKitGTK's worker does not find in the HTTP cache what the page loaded,
+// so it asks for every file again: a known fault, kept in sight.
+const twice = s.driver.engine === 'webkit' &&
+  { todo: 'WebKitGTK asks for each file the page loaded a second time (the worker\'s force-cache copy misses)' };
+
+test('only the 2x art of a dense screen is downloaded, each file once, and kept offline', twice || {}, async () => {
   const phone = CAN.exactViewport ? { width: 390, height: 844 } : { width: 450, height: 844 };
   const screens = [
     { name: 'a window at density 1', content: '1x', options: { width: 768, height: 1280, scale: 1 } },

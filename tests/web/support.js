@@ -115,7 +115,13 @@ async function waitFor(page, fn, arg, timeout = 180000) {
   const end = Date.now() + timeout;
   for (;;) {
     if (await page.evaluate(fn, arg)) return;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${fn.toString()} (${JSON.stringify(arg)})`);
+    if (Date.now() > end) {
+      const state = await page.evaluate(() => (window.glintvale
+        ? `frame ${window.glintvale.frame()}, ${window.glintvale.screen()}, ${document.visibilityState}` : 'no game'))
+        .catch((e) => String(e));
+      const last = page.log.console.slice(-5).map((m) => `${m.type}: ${m.text}`).join('\n  ');
+      throw new Error(`timed out waiting for ${fn.toString()} (${JSON.stringify(arg)}); ${state}; last messages:\n  ${last}`);
+    }
     await driver.sleep(50);
   }
 }
