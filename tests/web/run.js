@@ -48,10 +48,13 @@ function stopHelpers() {
   for (const c of helpers) if (c.exitCode === null) c.kill();
 }
 
-// Xvfb on a display it picks itself (-displayfd).
+// Xvfb on a display it picks itself (-displayfd), without its screen
+// saver: after ten minutes without input (and the drivers' input is not
+// the X server's) it would cover every window, and the browsers would call
+// their pages hidden.
 function startXvfb() {
   return new Promise((resolve, reject) => {
-    const x = helper('Xvfb', ['-displayfd', '3', '-screen', '0', '3840x3840x24', '-nolisten', 'tcp'],
+    const x = helper('Xvfb', ['-displayfd', '3', '-screen', '0', '3840x3840x24', '-nolisten', 'tcp', '-s', '0', '-dpms'],
       { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
     let err = '';
     x.stderr.on('data', (d) => { err += d; });
