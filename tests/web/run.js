@@ -5,8 +5,8 @@
 //
 //   node run.js [--engines chromium,firefox,webkit] [--jobs N] [FILE.test.js ...]
 //
-// Firefox and WebKitGTK get an Xvfb of the run's own, and a PulseAudio
-// server with a null sink gives the browsers a sound device. Each file's output is printed when it ends; the exit status
+// Firefox and WebKitGTK get an Xvfb of their own for each file, and a
+// PulseAudio server with a null sink gives the browsers a sound device. Each file's output is printed when it ends; the exit status
 // is 1 when any file failed.
 'use strict';
 const { spawn } = require('node:child_process');
@@ -61,7 +61,7 @@ function startXvfb() {
     let got = '';
     x.stdio[3].on('data', (d) => {
       got += d;
-      if (/\n/.test(got)) resolve(`:${got.trim()}`);
+      if (/\n/.test(got)) resolve({ name: `:${got.trim()}`, stop: () => x.kill() });
     });
     x.on('exit', (code) => reject(new Error(`Xvfb stopped (${code}): ${err.trim()} ` +
       '(Debian package "xvfb"; tools/setup-deps.sh installs it)')));
@@ -84,16 +84,25 @@ async function startPulse() {
   return `unix:${socket}`;
 }
 
-function runFile(engine, file, env) {
-  return new Promise((resolve) => {
-    const start = Date.now();
-    const child = spawn(process.execPath, ['--test', file], { cwd: __dirname,
-      env: { ...env, GLINTVALE_BROWSER: engine }, stdio: ['ignore', 'pipe', 'pipe'] });
+// One test file in one engine. Firefox and WebKit get a display of the
+// file's own: with other files' browsers on the same screen (and no window
+// manager) Firefox's pages were at times taken for hidden.
+async function runFile(engine, file, env) {
+  const start = Date.now();
+  const display = engine === 'chromium' ? null : await startXvfb();
+  const childEnv = { ...env, GLINTVALE_BROWSER: engine };
+  if (display) childEnv.DISPLAY = display.name;
+  else delete childEnv.DISPLAY;
+  const result = await new Promise((resolve) => {
+    const child = spawn(process.execPath, ['--test', file], { cwd: __dirname, env: childEnv,
+      stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
     child.stdout.on('data', (d) => { out += d; });
     child.stderr.on('data', (d) => { out += d; });
     child.on('exit', (code) => resolve({ engine, file, code, out, seconds: (Date.now() - start) / 1000 }));
   });
+  if (display) display.stop();
+  return result;
 }
 
 // The lines worth seeing of a passing file: its figures and its skips.
@@ -105,10 +114,8 @@ function summary(out) {
 async function main() {
   const opts = parse(process.argv.slice(2));
   const env = { ...process.env };
-  // A display and a sound server of the run's own, whatever the session has.
+  // Displays and a sound server of the run's own, whatever the session has.
   delete env.WAYLAND_DISPLAY;
-  if (opts.engines.some((e) => e !== 'chromium')) env.DISPLAY = await startXvfb();
-  else delete env.DISPLAY;
   env.PULSE_SERVER = await startPulse();
 
   // The longest files first, so the slowest engine's rooms do not start last.

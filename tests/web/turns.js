@@ -5,6 +5,7 @@
 // nearly pixel for pixel.
 'use strict';
 const { test } = require('node:test');
+const assert = require('node:assert/strict');
 const s = require('./support');
 
 const { CAN } = s.driver;
@@ -41,13 +42,21 @@ function turnTest(c) {
     const turned = await s.canvasShot(page, 'turned');
 
     const end = c.steps[c.steps.length - 1];
-    const fresh = await env.browser.newTab();
-    await fresh.setViewport(end.w, end.h, c.scale);
-    await fresh.goto(`${env.server.origin}/?frames=${FRAMES}`);
-    await waitLayout(fresh, end);
-    await s.waitFor(fresh, () => window.glintvale.finished());
-    const opened = await s.canvasShot(fresh, 'opened');
-    await fresh.close();
+    // A browser of its own opened at the last size (WebKit's element
+    // screenshot of a second window's canvas can come back black).
+    const other = await s.driver.open({ width: end.w, height: end.h, scale: c.scale, touch: c.scale > 1 });
+    let opened;
+    try {
+      const fresh = await other.page();
+      await fresh.goto(`${env.server.origin}/?frames=${FRAMES}`);
+      await waitLayout(fresh, end);
+      await s.waitFor(fresh, () => window.glintvale.finished());
+      opened = await s.canvasShot(fresh, 'opened');
+      assert.deepEqual(s.errors(other.log), []);
+    } finally {
+      await other.close();
+    }
+    s.assertSameOrigin(other.log, env.server);
     console.log(`${s.driver.engine}, ${c.name}: ${s.compareImages(turned, opened, true)}`);
   });
 }
