@@ -102,12 +102,13 @@ async function openPuppeteer(opts, log) {
   const launch = engine === 'chromium'
     ? { browser: 'chrome', headless: true, args: CHROMIUM_FLAGS }
     : { browser: 'firefox', headless: !process.env.DISPLAY, extraPrefsFirefox: FIREFOX_PREFS,
-      args: ['--no-remote', '--width=1400', '--height=2000'] };
+      args: ['--no-remote', `--width=${opts.width + 100}`, `--height=${opts.height + 200}`] };
   const browser = await puppeteer.launch({ ...launch, executablePath: executable(), userDataDir: dir,
     defaultViewport: viewport, protocolTimeout: 240000, timeout: 120000,
     env: { ...process.env, MOZ_CRASHREPORTER_DISABLE: '1' } });
 
   const tabs = new Set();
+  let windows = 0;
   const wrap = (page) => {
     page.on('console', (m) => log.console.push({ type: m.type() === 'warn' ? 'warning' : m.type(), text: m.text() }));
     page.on('pageerror', (e) => log.console.push({ type: 'error', text: String(e) }));
@@ -148,8 +149,11 @@ async function openPuppeteer(opts, log) {
     page: async () => tabOf.get(first),
     newTab: async () => {
       // A window of its own: a tab behind another is a hidden page, and
-      // the game stops while hidden.
-      const p = await browser.newPage({ type: 'window' });
+      // the game stops while hidden. Side by side, not on top of each
+      // other: Firefox takes a window wholly covered by another for hidden.
+      windows += 1;
+      const p = await browser.newPage({ type: 'window', windowBounds: {
+        left: (windows * (opts.width + 120)) % 3200, top: 0, width: opts.width + 100, height: opts.height + 200 } });
       await p.setViewport(viewport);
       const t = wrap(p);
       tabOf.set(p, t);
