@@ -8,7 +8,6 @@
 //   node bench/bunnymark/run_web.js [--counts 1000,10000,50000] [--seconds S] [--raw]
 'use strict';
 const path = require('node:path');
-const fs = require('node:fs');
 const root = path.resolve(__dirname, '..', '..');
 const s = require(path.join(root, 'tests', 'web', 'support.js'));
 const driver = s.driver;
