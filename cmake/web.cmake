@@ -24,7 +24,20 @@ set(GLINTVALE_WEB_CONTENT "" CACHE PATH "folder of built content to package for 
 # and finds the parser it needs among Debian's node modules.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs")
 
-# A malformed particle file is a parse error the engine catches and reports;
-# WebAssembly's own exceptions keep that path working at no cost elsewhere.
-add_compile_options(-fwasm-exceptions)
-add_link_options(-fwasm-exceptions)
+# A malformed particle file or font is a parse error the engine catches and
+# reports, so C++ exceptions must be caught. Emscripten's JavaScript-based
+# exceptions ("js") work in every engine and put no exception instructions in
+# the WebAssembly. Its WebAssembly exceptions ("wasm") are the legacy
+# try/catch instructions, which engines deprecate; this toolchain (LLVM 14)
+# cannot emit their replacement (try_table, exnref).
+set(GLINTVALE_WEB_EXCEPTIONS "js" CACHE STRING "C++ exceptions in the web build: js or wasm (legacy)")
+set_property(CACHE GLINTVALE_WEB_EXCEPTIONS PROPERTY STRINGS js wasm)
+if(GLINTVALE_WEB_EXCEPTIONS STREQUAL "js")
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
+elseif(GLINTVALE_WEB_EXCEPTIONS STREQUAL "wasm")
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+else()
+  message(FATAL_ERROR "web: GLINTVALE_WEB_EXCEPTIONS must be js or wasm, not ${GLINTVALE_WEB_EXCEPTIONS}")
+endif()

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the web version into build/web/site/ and serves it on localhost.
+# Builds the web version into build/web/site/ (and the browser tests' copy,
+# which alone takes test switches, into build/web/test-site/) and serves the
+# site on localhost.
 #
 #   tools/web.sh [--port N] [--no-serve] [--content DIR]
 #
@@ -27,7 +29,7 @@ while [ $# -gt 0 ]; do
     --content)
       [ $# -ge 2 ] || { echo "web.sh: --content needs a folder" >&2; exit 2; }
       content="$(cd "$2" && pwd)"; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done

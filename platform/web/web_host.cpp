@@ -95,8 +95,10 @@ bool WebHost::updateSize() {
     renderer_->setViewport(w, h);
     // As on the desktop: a canvas of more than about 1.5 times the 1x
     // picture (most phones and tablets) draws from the 2x content, where
-    // the GL holds its biggest images.
-    const bool dense = h > kDenseAbove * kPictureHeight && maxTextureSize_ >= 4096;
+    // the GL holds its biggest images and the page loaded that art (it
+    // decides by the same rule when it starts).
+    const bool dense =
+        options_.denseArt && h > kDenseAbove * kPictureHeight && maxTextureSize_ >= 4096;
     Director::getInstance()->getTextureCache()->setContentScale(dense ? 2 : 1);
     return true;
 }

@@ -40,6 +40,7 @@ struct WebOptions {
     std::string storePath;                // in the page's file system, filled from IndexedDB
     std::optional<InputScript> script;    // replayed from frame 0
     std::optional<std::uint64_t> frames;  // stop after N frames (replay: N more after it)
+    bool denseArt = true;                 // the page loaded the 2x art
 };
 
 // The engine's view of the canvas: the drawing buffer is the frame.

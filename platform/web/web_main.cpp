@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -221,6 +222,9 @@ int main(int argc, char** argv) {
         }
     }
     engine::FileUtils::getInstance().setAssetRoot("/assets");
+    // The page loads the 2x art only for a canvas that needs it.
+    std::error_code ec;
+    options.denseArt = std::filesystem::is_directory("/assets/2x", ec);
     // The privacy page is shipped beside the game's page.
     appSettings().privacyPolicyUrl = "privacy.html";
     appSettings().parentalGate = parentalGate;

@@ -5,7 +5,9 @@
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const http = require('node:http');
+const path = require('node:path');
 const s = require('./support');
 
 const { CAN, WHY } = s.driver;
@@ -162,6 +164,52 @@ test('only the 2x art of a dense screen is downloaded, each file once, and kept 
       await server.stop();
     }
   }
+});
+
+test('the game\'s WebAssembly has no exception instructions, and a malformed file is still caught', async (t) => {
+  // Engines deprecate the legacy try/catch instructions: a module that uses
+  // any exception instructions declares their tags in section 13.
+  const wasm = fs.readFileSync(path.join(s.site, 'glintvale.wasm'));
+  const sections = [];
+  const leb = (at) => {
+    let value = 0, shift = 0, byte;
+    do { byte = wasm[at++]; value += (byte & 0x7f) * 2 ** shift; shift += 7; } while (byte & 0x80);
+    return [value, at];
+  };
+  for (let at = 8; at < wasm.length;) {
+    const id = wasm[at];
+    const [size, body] = leb(at + 1);
+    sections.push(id);
+    at = body + size;
+  }
+  assert.ok(sections.includes(10), 'a code section');
+  assert.ok(!sections.includes(13), 'no exception tags');
+
+  // The main screen's dust is a particle file; a broken one is reported
+  // (the parser throws, the engine catches) and the game goes on.
+  if (!CAN.initScript) {
+    t.skip(WHY.initScript);
+    return;
+  }
+  const page = await env.browser.newTab();
+  await page.beforeScripts(() => {
+    let module;
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get: () => module,
+      set: (m) => {
+        module = m;
+        m.onRuntimeInitialized = () => FS.writeFile('/assets/MS_DirtPar.plist', '<plist><dict><key>a</dict>');
+      },
+    });
+  });
+  const start = env.browser.log.console.length;
+  await page.goto(env.server.origin + '/');
+  await s.waitScreen(page, 'Main_screen');
+  await s.waitFrame(page, 30);
+  assert.equal(warningsSince(env.browser.log, start, /MS_DirtPar\.plist/).length, 1);
+  assert.deepEqual(s.errors(env.browser.log), []);
+  await page.close();
 });
 
 test('no other site can frame the game; the policy holds only directives every engine knows', async () => {

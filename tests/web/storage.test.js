@@ -98,6 +98,7 @@ test('after its first load the game works offline', async () => {
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   if (!(await page.evaluate(() => !!navigator.serviceWorker.controller))) await visit(page);
   assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), true);
+  await s.waitFor(page, () => window.glintvale.offline() === 'kept');
   const served = env.server.requests().length;
   await env.server.stop();
   // The server is gone: nothing can be fetched, so the game that starts
