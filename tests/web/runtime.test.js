@@ -240,7 +240,10 @@ test('no other site can frame the game; the policy holds only directives every e
     const before = env.server.requests().length;
     await page.goto(`http://127.0.0.1:${framer.address().port}/`);
     await s.waitFor(page, () => window.framed === true);
-    const loaded = env.server.requests().slice(before).map((r) => r.path).filter((p) => p !== '/');
+    // (The session's own browser may check its worker meanwhile: only the
+    // game's code and content count.)
+    const loaded = env.server.requests().slice(before).map((r) => r.path)
+      .filter((p) => /^\/(page|glintvale|content)/.test(p));
     assert.deepEqual(loaded, [], 'the game must not run inside another site\'s page');
   } finally {
     await browser.close();
