@@ -214,9 +214,10 @@ class WebDriverSession {
   constructor(base) { this.base = base; }
 
   async cmd(method, route, body) {
+    // A command that never answers fails the test instead of holding it.
     const res = await fetch(`${this.base}${route}`, {
       method, headers: { 'content-type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
+      body: body === undefined ? undefined : JSON.stringify(body), signal: AbortSignal.timeout(300000),
     });
     const json = await res.json();
     if (json.value && json.value.error) {
