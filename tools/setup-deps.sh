@@ -6,12 +6,16 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 missing=()
+# Names that installed packages provide count as installed: a Node.js from
+# elsewhere that brings its own npm must not be replaced by Debian's.
+provided=" $(dpkg-query -W -f='${Status}|${Provides}\n' 2>/dev/null |
+  sed -n 's/^install ok installed|//p' | tr ',' '\n' | sed 's/(.*//; s/[[:space:]]//g' | tr '\n' ' ') "
 while read -r pkg; do
   pkg="${pkg%%#*}"
   pkg="$(echo "$pkg" | tr -d '[:space:]')"
   [ -z "$pkg" ] && continue
   status="$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)"
-  if [ "$status" != "install ok installed" ]; then
+  if [ "$status" != "install ok installed" ] && [[ "$provided" != *" $pkg "* ]]; then
     missing+=("$pkg")
   fi
 done < "$here/packages.txt"

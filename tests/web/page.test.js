@@ -4,22 +4,20 @@
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
 const s = require('./support');
 
-const env = s.session({ viewport: { width: 768, height: 1280 }, deviceScaleFactor: 1 });
+const { CAN, WHY } = s.driver;
+const env = s.session({ width: 768, height: 1280, scale: 1 });
 
 test('the page loads and starts the game with no console error', async () => {
   const page = await env.browser.page();
   await page.goto(env.server.origin + '/');
   await s.waitScreen(page, 'Main_screen');
   await s.waitFrame(page, 30);
-  assert.equal(await page.locator('#loading').isHidden(), true, 'the loading indicator goes');
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display), 'none',
+    'the loading indicator goes');
   const first = await page.evaluate(() => window.glintvale.firstFrameMs);
-  console.log(`time to the first frame: ${first.toFixed(0)} ms`);
+  console.log(`${s.driver.engine}: time to the first frame: ${first.toFixed(0)} ms`);
   assert.deepEqual(s.errors(env.browser.log), []);
 });
 
@@ -27,16 +25,7 @@ test('the main screen after 4 s looks as on the desktop', async () => {
   const page = await env.browser.page();
   await page.goto(env.server.origin + '/?frames=240');
   await s.waitFor(page, () => window.glintvale.finished());
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-shot-'));
-  const shot = path.join(dir, 'web_main_screen.png');
-  await page.locator('#canvas').screenshot({ path: shot });
-  const compare = s.requireFile(process.env.GLINTVALE_IMAGE_COMPARE ||
-    path.join(s.root, 'build', 'debug', 'tests', 'desktop', 'glintvale-image-compare'),
-  'the image comparison tool');
-  const reference = path.join(s.root, 'tests', 'desktop', 'reference', 'main_screen.png');
-  // Throws (with the tool's figures) when the pictures differ.
-  const out = execFileSync(compare, [shot, reference, path.join(dir, 'diff.png')], { encoding: 'utf8' });
-  console.log(out.trim());
+  console.log(s.compareImages(await s.canvasShot(page, 'web_main_screen'), s.reference('main_screen.png')));
 });
 
 test('the privacy page is behind the grown-ups\' check, and no address skips it', async () => {
@@ -45,10 +34,10 @@ test('the privacy page is behind the grown-ups\' check, and no address skips it'
     await page.goto(env.server.origin + '/' + query);
     await s.waitFrame(page, 150);  // the main screen listens after 2 s
     const at = await s.pagePoint(page, 600, 512 + (50 - 512) * 0.85);
-    const pages = env.browser.context.pages().length;
-    await page.mouse.click(at.x, at.y);
+    const tabs = await env.browser.tabCount();
+    await page.click(at.x, at.y);
     await s.settle(page, 60);
-    assert.equal(env.browser.context.pages().length, pages, `the check comes first (${query || 'no query'})`);
+    assert.equal(await env.browser.tabCount(), tabs, `the check comes first (${query || 'no query'})`);
   }
 });
 
@@ -58,20 +47,20 @@ test('mouse, Escape and the back button move between the menus', async () => {
   await s.waitFrame(page, 150);
   const play = s.scriptDowns('living_start.txt')[0];
   const playAt = await s.pagePoint(page, play.x, play.y);
-  await page.mouse.click(playAt.x, playAt.y);
+  await page.click(playAt.x, playAt.y);
   await s.waitScreen(page, 'Level_screen');
   await s.settle(page);  // room selection listens after 2 s
-  await page.keyboard.press('Escape');
+  await page.key('Escape');
   await s.waitScreen(page, 'Main_screen');
   await s.settle(page);
-  await page.mouse.click(playAt.x, playAt.y);
+  await page.click(playAt.x, playAt.y);
   await s.waitScreen(page, 'Level_screen');
   await s.settle(page);
   // The browser's back button is the device back key: it leaves room
   // selection for the main screen, and the page stays.
-  await page.goBack({ waitUntil: 'commit' }).catch(() => {});
+  await page.back();
   await s.waitScreen(page, 'Main_screen');
-  assert.equal(new URL(page.url()).pathname, '/');
+  assert.equal(new URL(await page.url()).pathname, '/');
   assert.equal(await page.evaluate(() => typeof window.glintvale), 'object');
 });
 
@@ -81,11 +70,11 @@ test('the speaker button pauses the music; a hidden page stops the game', async 
   assert.equal(await page.evaluate(() => window.glintvale.audio()), 'waiting');
   await s.waitFrame(page, 150);
   const speaker = await s.pagePoint(page, 661, 512 + (864.26 - 512) * 0.85);
-  await page.mouse.click(speaker.x - 200, speaker.y);  // a first touch anywhere starts the sound
+  await page.click(speaker.x - 200, speaker.y);  // a first touch anywhere starts the sound
   await s.waitFor(page, () => window.glintvale.audio() === 'running' && window.glintvale.musicPlaying());
-  await page.mouse.click(speaker.x, speaker.y);
+  await page.click(speaker.x, speaker.y);
   await s.waitFor(page, () => !window.glintvale.musicPlaying());
-  await page.mouse.click(speaker.x, speaker.y);
+  await page.click(speaker.x, speaker.y);
   await s.waitFor(page, () => window.glintvale.musicPlaying());
 
   const setHidden = (hidden) => page.evaluate((h) => {
@@ -94,26 +83,40 @@ test('the speaker button pauses the music; a hidden page stops the game', async 
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
   await setHidden(true);
-  const frozen = await page.evaluate(() => window.glintvale.frame());
-  await page.waitForTimeout(300);
-  assert.equal(await page.evaluate(() => window.glintvale.frame()), frozen, 'no frames while hidden');
+  // Hidden: the frame count holds while the page's own animation frames
+  // go on (counted in the page, so no clock of ours decides).
+  const frozen = await s.frame(page);
+  await page.evaluate(() => new Promise((resolve) => {
+    let n = 0;
+    const tick = () => (++n >= 20 ? resolve() : requestAnimationFrame(tick));
+    requestAnimationFrame(tick);
+  }));
+  assert.equal(await s.frame(page), frozen, 'no frames while hidden');
   await setHidden(false);
   await s.waitFrame(page, frozen + 10);
   assert.deepEqual(s.errors(env.browser.log), []);
 });
 
 test('where audio cannot start the game plays silently after one warning', async () => {
-  const quiet = await env.browser.context.newPage();
-  await quiet.addInitScript(() => { delete window.AudioContext; delete window.webkitAudioContext; });
+  const quiet = await env.browser.newTab();
+  let url = env.server.origin + '/';
+  if (CAN.initScript) {
+    await quiet.beforeScripts(() => { delete window.AudioContext; delete window.webkitAudioContext; });
+  } else {
+    // No script can run before the page's own: the console hook the test
+    // site loads first takes Web Audio away.
+    console.log(`${s.driver.engine}: ${WHY.initScript}; the console hook removes Web Audio`);
+    url += '?test_no_audio';
+  }
   const start = env.browser.log.console.length;
-  await quiet.goto(env.server.origin + '/');
+  await quiet.goto(url);
   await s.waitFrame(quiet, 150);
   const play = s.scriptDowns('living_start.txt')[0];
   const at = await s.pagePoint(quiet, play.x, play.y);
-  await quiet.mouse.click(at.x, at.y);
+  await quiet.click(at.x, at.y);
   await s.waitScreen(quiet, 'Level_screen');
   await s.settle(quiet);
-  await quiet.keyboard.press('Escape');
+  await quiet.key('Escape');
   await s.waitScreen(quiet, 'Main_screen');
   const audioWarnings = env.browser.log.console.slice(start)
     .filter((m) => m.type === 'warning' && /audio cannot start/.test(m.text));

@@ -6,7 +6,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const s = require('./support');
 
-const env = s.session({ viewport: { width: 480, height: 800 }, deviceScaleFactor: 1 });
+const env = s.session({ width: 480, height: 800, scale: 1 });
 
 // The settings record as the page keeps it (null when there is none).
 const readRecord = (page) => page.evaluate(() => new Promise((resolve, reject) => {
@@ -53,13 +53,13 @@ test('settings survive a reload (the music choice too); a damaged record reads a
   // The speaker button's choice is kept: music off stays off.
   await s.waitFrame(page, 150);
   const speaker = await s.pagePoint(page, 661, 512 + (864.26 - 512) * 0.85);
-  await page.mouse.click(speaker.x, speaker.y);
+  await page.click(speaker.x, speaker.y);
   await s.waitFor(page, () => window.glintvale.audio() === 'running' && !window.glintvale.musicPlaying());
   await s.waitFor(page, () => window.glintvale.storeWrites() >= 2);
   assert.match(await readRecord(page), /i sound=0/);
   await visit(page);
   await s.waitFrame(page, 150);
-  await page.mouse.click(speaker.x - 200, speaker.y);  // a first touch: the sound starts, the music does not
+  await page.click(speaker.x - 200, speaker.y);  // a first touch: the sound starts, the music does not
   await s.waitFor(page, () => window.glintvale.audio() === 'running');
   await s.settle(page, 30);
   assert.equal(await page.evaluate(() => window.glintvale.musicPlaying()), false);
@@ -76,19 +76,36 @@ test('settings survive a reload (the music choice too); a damaged record reads a
   assert.deepEqual(s.errors(env.browser.log), []);
 });
 
+test('settings last through five further visits, reloads among them', async () => {
+  const page = await env.browser.page();
+  await visit(page);
+  await writeRecord(page, (await readRecord(page)).replace(/i totalHint=\d+\n/, '') + 'i totalHint=7\n');
+  for (let i = 1; i <= 5; i++) {
+    if (i % 2) {
+      await page.reload();
+      await s.waitFor(page, () => !!window.glintvale && window.glintvale.storeWrites() >= 1);
+    } else {
+      await visit(page);
+    }
+    assert.match(await readRecord(page), /i totalHint=7/, `visit ${i}`);
+  }
+  assert.deepEqual(s.errors(env.browser.log), []);
+});
+
 test('after its first load the game works offline', async () => {
   const page = await env.browser.page();
   await visit(page);
-  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   if (!(await page.evaluate(() => !!navigator.serviceWorker.controller))) await visit(page);
   assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), true);
   await s.waitFor(page, () => window.glintvale.offline() === 'kept');
+  const served = env.server.requests().length;
   await env.server.stop();
-  const failed = [];
-  page.on('requestfailed', (r) => failed.push(r.url()));
+  // The server is gone: nothing can be fetched, so the game that starts
+  // comes whole from the offline copy.
   await page.reload();
   await s.waitScreen(page, 'Main_screen');
   await s.settle(page, 60);
-  assert.deepEqual(failed, []);
+  assert.equal(env.server.requests().length, served);
   assert.deepEqual(s.errors(env.browser.log), []);
 });

@@ -1,13 +1,13 @@
-// Shared by the browser tests: the site served on localhost, Debian's
-// Chromium through Playwright, the page's console and network log, and
-// fingers at design positions of the game's canvas.
+// Shared by the browser tests: the site served on localhost, the browser of
+// GLINTVALE_BROWSER through driver.js, the page's console and request log,
+// and fingers at design positions of the game's canvas.
 'use strict';
-const { chromium } = require('playwright-core');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const assert = require('node:assert/strict');
+const driver = require('./driver');
 
 const root = path.resolve(__dirname, '..', '..');
 const site = process.env.GLINTVALE_WEB_SITE || path.join(root, 'build', 'web', 'site');
@@ -17,36 +17,40 @@ const testSite = process.env.GLINTVALE_WEB_TEST_SITE || path.join(path.dirname(s
 // The room players' scripts (glintvale-room-scripts writes them).
 const scripts = process.env.GLINTVALE_WEB_SCRIPTS ||
   path.join(root, 'build', 'debug', 'tests', 'room_images', 'scripts');
-
-// The flags every run uses; Playwright adds --headless, --no-sandbox and a
-// fresh --user-data-dir of its own making.
-const FLAGS = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync'];
-
-function chromiumPath() {
-  for (const dir of (process.env.PATH || '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const p = path.join(dir, name);
-      if (fs.existsSync(p)) return p;
-    }
-  }
-  throw new Error('no chromium on PATH (Debian package "chromium"; tools/setup-deps.sh installs it)');
-}
+const compareTool = () => requireFile(process.env.GLINTVALE_IMAGE_COMPARE ||
+  path.join(root, 'build', 'debug', 'tests', 'desktop', 'glintvale-image-compare'), 'the image comparison tool');
 
 function requireFile(file, what) {
   if (!fs.existsSync(file)) throw new Error(`${what} is missing: ${file}`);
   return file;
 }
 
-// The site (or another folder) on 127.0.0.1 at a free port; the room
-// scripts under /replays/. `options.log`: a file the server writes one line
-// per request to.
-async function startServer(dir = site, options = {}) {
+// Where the driver has no console log, the site is served with the console
+// hook loaded before the page's scripts: every file linked, index.html
+// copied with one more script tag.
+function hookedSite(dir) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-hooked-site-'));
+  for (const name of fs.readdirSync(dir)) {
+    if (name !== 'index.html') fs.symlinkSync(path.join(dir, name), path.join(copy, name));
+  }
+  const page = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
+  const at = page.indexOf('<script');
+  if (at < 0) throw new Error('index.html has no script tag');
+  fs.writeFileSync(path.join(copy, 'index.html'),
+    page.slice(0, at) + '<script src="glintvale-console-hook.js"></script>\n' + page.slice(at));
+  fs.copyFileSync(path.join(__dirname, 'console-hook.js'), path.join(copy, 'glintvale-console-hook.js'));
+  return copy;
+}
+
+// The site (or another folder) on 127.0.0.1 at a free port, the room
+// scripts under /replays/, every request written to a log file.
+async function startServer(dir = site) {
   requireFile(dir, 'the web build (tools/web.sh --no-serve)');
+  const served = driver.engine === 'webkit' ? hookedSite(dir) : dir;
+  const logFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-serve-')), 'requests.log');
   const mounts = fs.existsSync(scripts) ? ['--mount', `/replays=${scripts}`] : [];
-  const log = options.log ? ['--log', options.log] : [];
-  const child = spawn('python3', [path.join(root, 'tools', 'serve_site.py'), '--port', '0',
-    ...mounts, ...log, dir], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const child = spawn('python3', [path.join(root, 'tools', 'serve_site.py'), '--port', '0', '--log', logFile,
+    ...mounts, served], { stdio: ['ignore', 'pipe', 'inherit'] });
   const port = await new Promise((resolve, reject) => {
     let out = '';
     child.stdout.on('data', (d) => {
@@ -58,6 +62,10 @@ async function startServer(dir = site, options = {}) {
   });
   return {
     origin: `http://127.0.0.1:${port}`,
+    // Each request as the server saw it: { host, method, path, status }.
+    requests: () => (fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '').split('\n')
+      .map((l) => /^(\S+) "(\S+) (\S+) [^"]*" (\d+)/.exec(l)).filter(Boolean)
+      .map((m) => ({ host: m[1], method: m[2], path: m[3], status: Number(m[4]) })),
     stop: () => new Promise((resolve) => {
       if (child.exitCode !== null || child.signalCode !== null) return resolve();
       child.on('exit', resolve);
@@ -66,46 +74,23 @@ async function startServer(dir = site, options = {}) {
   };
 }
 
-// A fresh browser profile with its own console and network log.
-async function openBrowser(contextOptions = {}) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-chromium-'));
-  const context = await chromium.launchPersistentContext(dir, {
-    executablePath: chromiumPath(), headless: true, args: FLAGS,
-    viewport: { width: 768, height: 1280 }, ...contextOptions,
-  });
-  const log = { requests: [], console: [] };
-  context.on('request', (r) => log.requests.push(r.url()));
-  const watch = (page) => {
-    page.on('console', (m) => log.console.push({ type: m.type(), text: m.text(), url: page.url() }));
-    page.on('pageerror', (e) => log.console.push({ type: 'error', text: String(e), url: page.url() }));
-  };
-  context.pages().forEach(watch);
-  context.on('page', watch);
-  return {
-    context, log,
-    page: async () => context.pages()[0] || context.newPage(),
-    close: async () => {
-      await context.close();
-      fs.rmSync(dir, { recursive: true, force: true });
-    },
-  };
-}
-
 // One test file's server and browser, opened before its tests and closed
-// after them; closing also checks the file's network log held requests to
+// after them; closing also checks the file's request log held requests to
 // the page's own origin only. Fields are filled in once `before` has run.
 // `dir` is the folder served (the shipped site unless told).
-function session(contextOptions, dir = site) {
+function session(opts, dir = site) {
   const { before, after } = require('node:test');
   const env = {};
   before(async () => {
     env.server = await startServer(dir);
-    env.browser = await openBrowser(contextOptions);
+    env.browser = await driver.open(opts);
   });
   after(async () => {
-    await env.browser.close();
-    await env.server.stop();
-    assertSameOrigin(env.browser.log, env.server.origin);
+    if (env.browser) await env.browser.close();
+    if (env.server) {
+      await env.server.stop();
+      assertSameOrigin(env.browser.log, env.server);
+    }
   });
   return env;
 }
@@ -114,24 +99,53 @@ function errors(log) {
   return log.console.filter((m) => m.type === 'error');
 }
 
-// Every request of the run went to the page's own origin.
-function assertSameOrigin(log, origin) {
-  const foreign = log.requests.filter((u) => !u.startsWith(origin + '/') && !/^(data|blob):/.test(u));
+// Every request the browser made went to the page's own origin, and every
+// request the server saw was addressed to it.
+function assertSameOrigin(log, server) {
+  const origin = server.origin;
+  const foreign = log.requests.filter((u) => !u.startsWith(origin + '/') && !/^(data|blob|about):/.test(u));
   assert.deepEqual(foreign, [], 'requests to other origins');
+  const host = origin.replace(/^http:\/\//, '');
+  assert.deepEqual(server.requests().filter((r) => r.host !== host), [], 'requests for another host');
 }
 
-async function waitFor(page, fn, arg, timeout = 60000) {
-  await page.waitForFunction(fn, arg, { timeout, polling: 50 });
+// Polls `fn(arg)` in the page until it is true. The limit is generous: the
+// machine may be loaded; nothing here measures speed.
+async function waitFor(page, fn, arg, timeout = 180000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(fn, arg)) return;
+    if (Date.now() > end) {
+      const state = await page.evaluate(() => (window.glintvale
+        ? `frame ${window.glintvale.frame()}, ${window.glintvale.screen()}, ${document.visibilityState}` : 'no game'))
+        .catch((e) => String(e));
+      const last = page.log.console.slice(-5).map((m) => `${m.type}: ${m.text}`).join('\n  ');
+      throw new Error(`timed out waiting for ${fn.toString()} (${JSON.stringify(arg)}); ${state}; last messages:\n  ${last}`);
+    }
+    await driver.sleep(50);
+  }
+}
+// Waits until the console log holds a message `match` accepts (asking the
+// page each time: some engines' messages come back with its answers).
+async function waitLog(page, log, match, timeout = 180000) {
+  const end = Date.now() + timeout;
+  while (!log.console.some(match)) {
+    if (Date.now() > end) throw new Error(`timed out waiting for a console message (${match.toString()})`);
+    await page.evaluate(() => true);
+    await driver.sleep(50);
+  }
 }
 const waitScreen = (page, name, timeout) =>
-  waitFor(page, (n) => window.glintvale && window.glintvale.screen() === n, name, timeout);
+  waitFor(page, (n) => !!window.glintvale && window.glintvale.screen() === n, name, timeout);
 const waitFrame = (page, frame, timeout) =>
-  waitFor(page, (f) => window.glintvale && window.glintvale.frame() >= f, frame, timeout);
+  waitFor(page, (f) => !!window.glintvale && window.glintvale.frame() >= f, frame, timeout);
+const frame = (page) => page.evaluate(() => window.glintvale.frame());
+const screen = (page) => page.evaluate(() => window.glintvale.screen());
 
 // Lets the running screen play on for `frames` frames (2.5 s: screens
 // start listening 2 s after they open).
 async function settle(page, frames = 150) {
-  await waitFrame(page, (await page.evaluate(() => window.glintvale.frame())) + frames);
+  await waitFrame(page, (await frame(page)) + frames);
 }
 
 // A design point (768 x 1024, origin bottom-left) as a point of the page.
@@ -150,7 +164,46 @@ function scriptDowns(name) {
     .filter((f) => f[1] === 'down').map((f) => ({ frame: Number(f[0]), x: Number(f[2]), y: Number(f[3]) }));
 }
 
+// The canvas's picture compared with a reference by the desktop image
+// test's tool and tolerance; throws with the tool's figures when they differ.
+function shotDir() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `glintvale-shot-${driver.engine}-`));
+}
+async function canvasShot(page, name) {
+  const file = path.join(shotDir(), `${name}.png`);
+  await page.screenshot('#canvas', file);
+  return file;
+}
+// `strict`: both pictures come from the same browser, so nearly every pixel
+// must agree (a streak or a block over a small part of the picture is
+// within the desktop's tolerance, which allows for other rasterisers).
+function compareImages(actual, reference, strict = false) {
+  const { execFileSync } = require('node:child_process');
+  const diff = actual.replace(/\.png$/, '-diff.png');
+  let out;
+  try {
+    out = execFileSync(compareTool(), [actual, reference, diff], { encoding: 'utf8' }).trim();
+  } catch (e) {
+    throw new Error(`${actual} against ${reference}: ${(e.stdout || '').trim() || e.message}`);
+  }
+  if (strict) {
+    const within = Number((/([\d.]+)% of pixels within/.exec(out) || [])[1]);
+    if (!(within >= 99.9)) throw new Error(`${actual} against ${reference}: ${out}; only ${within}% of pixels agree (99.9% wanted)`);
+  }
+  return out;
+}
+const reference = (name) => path.join(root, 'tests', 'desktop', 'reference', name);
+
+// The page's canvas and window, in pixels.
+const canvasSize = (page) => page.evaluate(() => {
+  const c = document.getElementById('canvas');
+  const r = c.getBoundingClientRect();
+  return { w: c.width, h: c.height, cssW: r.width, cssH: r.height, innerW: innerWidth, innerH: innerHeight,
+    dpr: devicePixelRatio, scrollable: document.documentElement.scrollHeight > window.innerHeight };
+});
+
 module.exports = {
-  FLAGS, chromiumPath, root, site, testSite, scripts, startServer, openBrowser, session, errors, assertSameOrigin, waitFor, waitScreen,
-  waitFrame, settle, pagePoint, scriptDowns, requireFile,
+  driver, root, site, testSite, scripts, startServer, session, errors, assertSameOrigin, waitFor, waitLog, waitScreen,
+  waitFrame, frame, screen, settle, pagePoint, scriptDowns, requireFile, canvasShot, compareImages, reference,
+  canvasSize,
 };

@@ -1,0 +1,156 @@
+#!/usr/bin/env node
+// Runs the browser tests in each engine, every test file in a node --test
+// process of its own (so Node 18's runner, which has no concurrency flag,
+// does the same as newer ones), several at once:
+//
+//   node run.js [--engines chromium,firefox,webkit] [--jobs N] [FILE.test.js ...]
+//
+// Firefox and WebKitGTK get an Xvfb of their own for each file, and a
+// PulseAudio server with a null sink gives the browsers a sound device. Each file's output is printed when it ends; the exit status
+// is 1 when any file failed.
+'use strict';
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { ENGINES } = require('./driver');
+
+function parse(argv) {
+  const out = { engines: ENGINES, jobs: Math.max(1, Math.min(8, Math.ceil(os.cpus().length / 2))), files: [] };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    const value = () => {
+      if (i + 1 >= argv.length) throw new Error(`${a} needs a value`);
+      return argv[++i];
+    };
+    if (a === '--engines') out.engines = value().split(',').filter(Boolean);
+    else if (a === '--jobs') out.jobs = Number(value());
+    else if (a.startsWith('-')) throw new Error(`unknown option ${a}`);
+    else out.files.push(a);
+  }
+  for (const e of out.engines) if (!ENGINES.includes(e)) throw new Error(`unknown engine ${e}`);
+  if (!(out.jobs >= 1)) throw new Error('--jobs needs a number');
+  if (out.files.length === 0) {
+    out.files = fs.readdirSync(__dirname).filter((f) => f.endsWith('.test.js')).sort();
+  }
+  return out;
+}
+
+// A helper process that lives as long as the run.
+const helpers = [];
+function helper(cmd, args, options) {
+  const child = spawn(cmd, args, options);
+  helpers.push(child);
+  child.on('error', (e) => { console.error(`run.js: ${cmd}: ${e.message}`); });
+  return child;
+}
+function stopHelpers() {
+  for (const c of helpers) if (c.exitCode === null) c.kill();
+}
+
+// Xvfb on a display it picks itself (-displayfd), without its screen
+// saver: after ten minutes without input (and the drivers' input is not
+// the X server's) it would cover every window, and the browsers would call
+// their pages hidden.
+function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const x = helper('Xvfb', ['-displayfd', '3', '-screen', '0', '3840x3840x24', '-nolisten', 'tcp', '-s', '0', '-dpms'],
+      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    let err = '';
+    x.stderr.on('data', (d) => { err += d; });
+    let got = '';
+    x.stdio[3].on('data', (d) => {
+      got += d;
+      if (/\n/.test(got)) resolve({ name: `:${got.trim()}`, stop: () => x.kill() });
+    });
+    x.on('exit', (code) => reject(new Error(`Xvfb stopped (${code}): ${err.trim()} ` +
+      '(Debian package "xvfb"; tools/setup-deps.sh installs it)')));
+  });
+}
+
+// PulseAudio with only a null sink, on a socket in a folder of its own.
+async function startPulse() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-pulse-'));
+  const socket = path.join(dir, 'native');
+  const p = helper('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
+    '--disallow-exit', '--log-target=stderr', '--log-level=error', '--load=module-null-sink sink_name=glintvale',
+    `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`],
+  { stdio: ['ignore', 'ignore', 'ignore'], env: { ...process.env, HOME: dir, XDG_RUNTIME_DIR: dir } });
+  for (let i = 0; i < 200 && !fs.existsSync(socket); i++) {
+    if (p.exitCode !== null) break;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  if (!fs.existsSync(socket)) throw new Error('PulseAudio did not start (Debian package "pulseaudio")');
+  return `unix:${socket}`;
+}
+
+// One test file in one engine. Firefox and WebKit get a display of the
+// file's own: with other files' browsers on the same screen (and no window
+// manager) Firefox's pages were at times taken for hidden.
+async function runFile(engine, file, env) {
+  const start = Date.now();
+  const display = engine === 'chromium' ? null : await startXvfb();
+  const childEnv = { ...env, GLINTVALE_BROWSER: engine };
+  if (display) childEnv.DISPLAY = display.name;
+  else delete childEnv.DISPLAY;
+  const result = await new Promise((resolve) => {
+    const child = spawn(process.execPath, ['--test', file], { cwd: __dirname, env: childEnv,
+      stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    child.stdout.on('data', (d) => { out += d; });
+    child.stderr.on('data', (d) => { out += d; });
+    child.on('exit', (code) => resolve({ engine, file, code, out, seconds: (Date.now() - start) / 1000 }));
+  });
+  if (display) display.stop();
+  return result;
+}
+
+// The lines worth seeing of a passing file: its figures and its skips.
+function summary(out) {
+  return out.split('\n').filter((l) => /^\s*# (?!(Subtest|tests|suites|pass|fail|cancelled|skipped|todo|duration_ms)\b)/.test(l) ||
+    /# SKIP/.test(l)).map((l) => `    ${l.trim()}`).join('\n');
+}
+
+async function main() {
+  const opts = parse(process.argv.slice(2));
+  const env = { ...process.env };
+  // Displays and a sound server of the run's own, whatever the session has.
+  delete env.WAYLAND_DISPLAY;
+  env.PULSE_SERVER = await startPulse();
+
+  // The longest files first, so the slowest engine's rooms do not start last.
+  const weight = (f) => (/rooms/.test(f) ? 0 : /storage/.test(f) ? 1 : 2);
+  const work = [];
+  for (const file of [...opts.files].sort((a, b) => weight(a) - weight(b))) {
+    for (const engine of opts.engines) work.push({ engine, file });
+  }
+  const started = Date.now();
+  const results = [];
+  const worker = async () => {
+    while (work.length) {
+      const { engine, file } = work.shift();
+      const r = await runFile(engine, file, env);
+      results.push(r);
+      const tag = `${r.code === 0 ? 'pass' : 'FAIL'} ${engine} ${file} (${r.seconds.toFixed(0)} s)`;
+      console.log(r.code === 0 ? `${tag}\n${summary(r.out)}` : `${tag}\n${r.out}`);
+    }
+  };
+  await Promise.all(Array.from({ length: opts.jobs }, worker));
+  const failed = results.filter((r) => r.code !== 0);
+  for (const engine of opts.engines) {
+    const mine = results.filter((r) => r.engine === engine);
+    console.log(`${engine}: ${mine.length - mine.filter((r) => r.code !== 0).length}/${mine.length} files pass, ` +
+      `${mine.reduce((t, r) => t + r.seconds, 0).toFixed(0)} s of test time`);
+  }
+  console.log(`browser tests: ${failed.length ? `${failed.length} file(s) failed` : 'all pass'} in ` +
+    `${((Date.now() - started) / 1000).toFixed(0)} s`);
+  return failed.length ? 1 : 0;
+}
+
+main().then((code) => { stopHelpers(); process.exitCode = code; }, (e) => {
+  console.error(`run.js: ${e.message}`);
+  stopHelpers();
+  process.exitCode = 2;
+});
+process.on('SIGINT', () => { stopHelpers(); process.exit(130); });
+process.on('SIGTERM', () => { stopHelpers(); process.exit(143); });

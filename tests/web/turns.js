@@ -1,0 +1,69 @@
+// Turns and resizes of the page: the picture after them (they cross between
+// the 1x and 2x art) must be the picture of a page opened at the last size,
+// at the same frame. The game stops on that frame (?frames=N), so both
+// pictures hold still; both come from the same browser, so they must agree
+// nearly pixel for pixel.
+'use strict';
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const s = require('./support');
+
+const { CAN } = s.driver;
+const FRAMES = 600;
+
+// The canvas has been laid out for the window: the 3 : 5 shape that fits,
+// one pixel per device pixel.
+async function waitLayout(page, size) {
+  await s.waitFor(page, (want) => {
+    const c = document.getElementById('canvas');
+    const fit = Math.min(innerHeight, innerWidth * 5 / 3) * devicePixelRatio;
+    return (!want.exact || (innerWidth === want.w && innerHeight === want.h)) && Math.abs(c.height - fit) <= 2;
+  }, { ...size, exact: CAN.exactViewport });
+}
+
+// One test file's case: { name, scale, start: { w, h }, steps: [{ w, h }, ...] },
+// sizes in CSS pixels. Each case is a file of its own: they run side by side.
+function turnTest(c) {
+  const env = s.session({ width: c.start.w, height: c.start.h, scale: c.scale, touch: c.scale > 1 });
+  test(`${c.name} draws as a page opened at its last size`, async () => {
+    const page = await env.browser.page();
+    await page.goto(`${env.server.origin}/?frames=${FRAMES}`);
+    await waitLayout(page, c.start);
+    await s.waitFrame(page, 30);
+    for (const step of c.steps) {
+      await page.setViewport(step.w, step.h, c.scale);
+      await waitLayout(page, step);
+      await s.settle(page, 10);
+    }
+    if (await page.evaluate(() => window.glintvale.finished())) {
+      throw new Error(`the game reached frame ${FRAMES} before the turns ended`);
+    }
+    await s.waitFor(page, () => window.glintvale.finished());
+    const turned = await s.canvasShot(page, 'turned');
+
+    const end = c.steps[c.steps.length - 1];
+    // A browser of its own opened at the last size (WebKit's element
+    // screenshot of a second window's canvas can come back black).
+    const other = await s.driver.open({ width: end.w, height: end.h, scale: c.scale, touch: c.scale > 1 });
+    let opened;
+    try {
+      const fresh = await other.page();
+      await fresh.goto(`${env.server.origin}/?frames=${FRAMES}`);
+      await waitLayout(fresh, end);
+      await s.waitFor(fresh, () => window.glintvale.finished());
+      opened = await s.canvasShot(fresh, 'opened');
+      assert.deepEqual(s.errors(other.log), []);
+    } finally {
+      await other.close();
+    }
+    s.assertSameOrigin(other.log, env.server);
+    console.log(`${s.driver.engine}, ${c.name}: ${s.compareImages(turned, opened, true)}`);
+  });
+}
+
+// A phone at 3 device pixels per pixel (WebKitGTK: the whole browser at
+// GDK_SCALE=3, and a window no narrower than its smallest width).
+const phone = CAN.exactViewport ? { w: 390, h: 844 } : { w: 450, h: 844 };
+const landscape = { w: phone.h, h: phone.w };
+
+module.exports = { turnTest, phone, landscape };
