@@ -24,7 +24,7 @@ test('the page loads and starts the game with no console error', async () => {
 test('the main screen after 4 s looks as on the desktop', async () => {
   const page = await env.browser.page();
   await page.goto(env.server.origin + '/?frames=240');
-  await s.waitFor(page, () => window.glintvale.finished());
+  await s.waitFor(page, () => !!window.glintvale && window.glintvale.finished());
   console.log(s.compareImages(await s.canvasShot(page, 'web_main_screen'), s.reference('main_screen.png')));
 });
 
@@ -67,6 +67,8 @@ test('mouse, Escape and the back button move between the menus', async () => {
 test('the speaker button pauses the music; a hidden page stops the game', async () => {
   const page = await env.browser.page();
   await page.goto(env.server.origin + '/');
+  // A first visit asks for the game once its worker has the page.
+  await s.waitFor(page, () => !!window.glintvale);
   assert.equal(await page.evaluate(() => window.glintvale.audio()), 'waiting');
   await s.waitFrame(page, 150);
   const speaker = await s.pagePoint(page, 661, 512 + (864.26 - 512) * 0.85);

@@ -116,12 +116,15 @@ test('the game plays 60 steps per second of clock at any screen rate', early, as
   await page.close();
 });
 
-// WebKitGTK's worker does not find in the HTTP cache what the page loaded,
-// so it asks for every file again: a known fault, kept in sight.
-const twice = s.driver.engine === 'webkit' &&
-  { todo: 'WebKitGTK asks for each file the page loaded a second time (the worker\'s force-cache copy misses)' };
+// The page and its first script come before any worker can see them: in
+// WebKitGTK, whose worker does not find them in the page's cache, the worker
+// asks for those two a second time (the content and the code pass through
+// the worker, and are asked for once).
+const BEFORE_WORKER = ['/', '/page.js'];
+const beforeTwice = s.driver.engine === 'webkit' &&
+  'WebKitGTK\'s worker asks again for the page and page.js, loaded before it';
 
-test('only the 2x art of a dense screen is downloaded, each file once, and kept offline', twice || {}, async () => {
+test('only the 2x art of a dense screen is downloaded, each file once, and kept offline', async (t) => {
   const phone = CAN.exactViewport ? { width: 390, height: 844 } : { width: 450, height: 844 };
   const screens = [
     { name: 'a window at density 1', content: '1x', options: { width: 768, height: 1280, scale: 1 } },
@@ -140,10 +143,12 @@ test('only the 2x art of a dense screen is downloaded, each file once, and kept 
       for (const r of server.requests()) if (r.method === 'GET') asked[r.path] = (asked[r.path] || 0) + 1;
       // What the page and its worker ask for (the browser fetches its tab
       // icons itself, Chromium the 192-pixel one twice).
-      for (const f of ['/', '/page.js', '/content.js', '/content.data', '/glintvale.js', '/glintvale.wasm',
-        '/sw.js', '/privacy.html']) {
+      for (const f of ['/content.js', '/content.data', '/glintvale.js', '/glintvale.wasm', '/sw.js', '/privacy.html']) {
         assert.equal(asked[f], 1, `${screen.name}: ${f} asked for ${asked[f] || 0} times`);
       }
+      await t.test(`${screen.name}: the page and page.js once`, { todo: beforeTwice }, () => {
+        for (const f of BEFORE_WORKER) assert.equal(asked[f], 1, `${screen.name}: ${f} asked for ${asked[f] || 0} times`);
+      });
       const dense = screen.content === '2x' ? 1 : undefined;
       assert.equal(asked['/content-2x.js'], dense, `${screen.name}: the 2x package's loader`);
       assert.equal(asked['/content-2x.data'], dense, `${screen.name}: the 2x art`);

@@ -38,7 +38,7 @@ function turnTest(c) {
     if (await page.evaluate(() => window.glintvale.finished())) {
       throw new Error(`the game reached frame ${FRAMES} before the turns ended`);
     }
-    await s.waitFor(page, () => window.glintvale.finished());
+    await s.waitFor(page, () => !!window.glintvale && window.glintvale.finished());
     const turned = await s.canvasShot(page, 'turned');
 
     const end = c.steps[c.steps.length - 1];
@@ -50,7 +50,7 @@ function turnTest(c) {
       const fresh = await other.page();
       await fresh.goto(`${env.server.origin}/?frames=${FRAMES}`);
       await waitLayout(fresh, end);
-      await s.waitFor(fresh, () => window.glintvale.finished());
+      await s.waitFor(fresh, () => !!window.glintvale && window.glintvale.finished());
       opened = await s.canvasShot(fresh, 'opened');
       assert.deepEqual(s.errors(other.log), []);
     } finally {

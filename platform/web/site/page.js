@@ -66,7 +66,10 @@
   var scripts = ['content.js'];
   if (Module.glintvaleContent === '2x') scripts.push('content-2x.js');
   scripts.push('glintvale.js');
-  scripts.forEach(function(src) {
+  function load() {
+    scripts.forEach(insert);
+  }
+  function insert(src) {
     var el = document.createElement('script');
     el.src = src;
     el.async = false;
@@ -75,11 +78,14 @@
       el.onerror = function() { Module.glintvaleContent = '1x'; };
     }
     document.body.appendChild(el);
-  });
+  }
 
-  // The offline copy is what this visit downloaded: once the game draws,
-  // the service worker is told which files the page loaded, and keeps them
-  // from the browser's cache instead of downloading them again.
+  // The offline copy is what this visit downloaded. The worker is there
+  // before the content is asked for, so the page's requests pass through it
+  // and it keeps each answer as it passes (a worker's own request does not
+  // reach the page's cache in every engine: WebKit's downloads again). Once
+  // the game draws, the worker is told which files the page loaded, and
+  // keeps the rest.
   var version = document.querySelector('meta[name="glintvale-version"]').content;
   Module.glintvaleOffline = 'none';
   function keepOffline() {
@@ -94,10 +100,25 @@
     });
   }
   if ('serviceWorker' in navigator && window.isSecureContext) {
-    window.addEventListener('load', function() {
-      navigator.serviceWorker.register('sw.js').catch(function(e) {
-        console.warn('glintvale: warning: no offline copy: ' + (e && e.message ? e.message : e));
-      });
+    var sw = navigator.serviceWorker;
+    // A first visit waits for its worker to take the page (at most 3 s:
+    // the game starts anyway, and only its copy costs a second download).
+    var started = false;
+    var start = function() {
+      if (started) return;
+      started = true;
+      load();
+    };
+    if (sw.controller) start();
+    else {
+      sw.addEventListener('controllerchange', start);
+      setTimeout(start, 3000);
+    }
+    sw.register('sw.js').catch(function(e) {
+      console.warn('glintvale: warning: no offline copy: ' + (e && e.message ? e.message : e));
+      start();
     });
+  } else {
+    load();
   }
 })();
