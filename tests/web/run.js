@@ -6,8 +6,9 @@
 //   node run.js [--engines chromium,firefox,webkit] [--jobs N] [FILE.test.js ...]
 //
 // Firefox and WebKitGTK get an Xvfb of their own for each file, and a
-// PulseAudio server with a null sink gives the browsers a sound device. Each file's output is printed when it ends; the exit status
-// is 1 when any file failed.
+// PulseAudio server with a null sink gives the browsers a sound device. Each
+// file's output is printed when it ends; a file that fails is run once more,
+// and the exit status is 1 when any file failed both times.
 'use strict';
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
@@ -136,7 +137,24 @@ async function main() {
     }
   };
   await Promise.all(Array.from({ length: opts.jobs }, worker));
+  // A file that failed runs once more, alone in its engine's display: under
+  // Xvfb with no window manager a browser now and then takes its page for
+  // hidden and the game stops stepping. Both runs are printed, a file that
+  // passes only the second time is named as flaky, and one that fails twice
+  // fails the run.
+  const firstFailures = results.filter((r) => r.code !== 0);
+  const flaky = [];
+  for (const r of firstFailures) {
+    const again = await runFile(r.engine, r.file, env);
+    const tag = `${again.code === 0 ? 'pass' : 'FAIL'} ${r.engine} ${r.file}, run again (${again.seconds.toFixed(0)} s)`;
+    console.log(again.code === 0 ? `${tag}\n${summary(again.out)}` : `${tag}\n${again.out}`);
+    if (again.code === 0) {
+      flaky.push(`${r.engine} ${r.file}`);
+      r.code = 0;
+    }
+  }
   const failed = results.filter((r) => r.code !== 0);
+  if (flaky.length) console.log(`browser tests: flaky (failed once, passed when run again): ${flaky.join(', ')}`);
   for (const engine of opts.engines) {
     const mine = results.filter((r) => r.engine === engine);
     console.log(`${engine}: ${mine.length - mine.filter((r) => r.code !== 0).length}/${mine.length} files pass, ` +
