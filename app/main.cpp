@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
     d.assetDir = assets;
     d.storePath = storePath;
     d.recordPath = o.record;
-    d.replayPath = o.replay;
+    d.replay = std::move(script);
     d.screenshotPath = o.screenshot;
     d.screenshotAfter = o.after.value_or(4.0);
     d.frames = o.frames;

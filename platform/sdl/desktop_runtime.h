@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/input_script.h"
+
 namespace engine {
 class Application;
 class FrameClock;
@@ -20,7 +22,9 @@ namespace platform::sdl {
 struct DesktopOptions {
     std::filesystem::path assetDir;   // already set as FileUtils asset root by main
     std::filesystem::path storePath;  // key-value store file
-    std::optional<std::filesystem::path> recordPath, replayPath;
+    std::optional<std::filesystem::path> recordPath;
+    // The script to play, read and checked once by the caller.
+    std::optional<platform::InputScript> replay;
     std::optional<std::filesystem::path> screenshotPath;
     double screenshotAfter = 0;
     // Window (or screenshot) size in pixels; unset: fit the display (a

@@ -219,13 +219,8 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     director->setPlatformServices(services_.get());
     platform::setHostBridge(&bridge_);
 
-    if (options.replayPath) {
-        auto script = loadInputScript(options.replayPath->string(), error_);
-        if (!script) {
-            error_ = "cannot replay " + options.replayPath->string() + ": " + error_;
-            return;
-        }
-        player_ = ScriptPlayer(std::move(*script));
+    if (options.replay) {
+        player_ = ScriptPlayer(*options.replay);
         replaying_ = true;
     }
     if (options.recordPath) {

@@ -201,7 +201,9 @@ TEST_F(DesktopSessionTest, ARecordedSessionReplaysToTheSameState) {
     EXPECT_NE(text.find("152 up "), std::string::npos) << text;
 
     options.recordPath.reset();
-    options.replayPath = script;
+    std::string error;
+    options.replay = platform::loadInputScript(script.string(), error);
+    ASSERT_TRUE(options.replay) << error;
     options.frames = total - 153;  // the script's last event is in frame 152
     restart();
     while (session->runFrame()) {
