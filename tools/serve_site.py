@@ -11,27 +11,27 @@ their input scripts there); --log writes one line per request.
 Every answer forbids framing by other sites: the Content-Security-Policy
 header is the page's own policy (its <meta> tag, which cannot say this)
 plus frame-ancestors 'self', and X-Frame-Options says the same to older
-browsers.
+browsers (the rule is platform/web/kept_pages.py's, which the service
+worker's copy of the page carries too).
 """
 import argparse
 import functools
 import http.server
 import os
-import re
 import sys
 
-FRAMING = "frame-ancestors 'self'"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "web"))
+from kept_pages import FRAMING, framing_headers, site_policy as page_policy  # noqa: E402
 
 
 def site_policy(site):
-    """The page's Content-Security-Policy (from SITE/index.html) with framing
-    by other sites forbidden; only that where the folder has no such page."""
+    """The policy for SITE/index.html; only the framing rule where the folder
+    has no such page."""
     try:
         with open(os.path.join(site, "index.html"), encoding="utf-8") as f:
-            m = re.search(r'http-equiv="Content-Security-Policy"\s+content="([^"]*)"', f.read())
-    except OSError:
-        m = None
-    return "%s; %s" % (m.group(1).rstrip("; "), FRAMING) if m else FRAMING
+            return page_policy(f.read())
+    except (OSError, UnicodeDecodeError):
+        return FRAMING
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -64,8 +64,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cross-Origin-Opener-Policy", "same-origin")
         self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         # No other site may show the game inside its own page.
-        self.send_header("Content-Security-Policy", self.policy)
-        self.send_header("X-Frame-Options", "SAMEORIGIN")
+        for name, value in framing_headers(self.policy).items():
+            self.send_header(name, value)
         super().end_headers()
 
     def log_message(self, fmt, *args):

@@ -69,6 +69,14 @@ function(glintvale_pages dir names extra_script)
   set(GLINTVALE_FILES "${list}")
   set(GLINTVALE_TEST_SCRIPT "${extra_script}")
   configure_file("${PAGE}/index.html.in" "${dir}/index.html" @ONLY)
+  # The worker carries the page and page.js itself (they load before it).
+  execute_process(
+    COMMAND "${PYTHON}" "${PAGE}/../kept_pages.py" "${dir}"
+    OUTPUT_VARIABLE GLINTVALE_PAGES OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR GLINTVALE_PAGES STREQUAL "")
+    message(FATAL_ERROR "web: cannot write the worker's copy of ${dir}/index.html")
+  endif()
   configure_file("${PAGE}/sw.js.in" "${dir}/sw.js" @ONLY)
 endfunction()
 glintvale_pages("${SITE}" "${files}" "")

@@ -116,15 +116,7 @@ test('the game plays 60 steps per second of clock at any screen rate', early, as
   await page.close();
 });
 
-// The page and its first script come before any worker can see them: in
-// WebKitGTK, whose worker does not find them in the page's cache, the worker
-// asks for those two a second time (the content and the code pass through
-// the worker, and are asked for once).
-const BEFORE_WORKER = ['/', '/page.js'];
-const beforeTwice = s.driver.engine === 'webkit' &&
-  'WebKitGTK\'s worker asks again for the page and page.js, loaded before it';
-
-test('only the 2x art of a dense screen is downloaded, each file once, and kept offline', async (t) => {
+test('only the 2x art of a dense screen is downloaded, each file once, and kept offline', async () => {
   const phone = CAN.exactViewport ? { width: 390, height: 844 } : { width: 450, height: 844 };
   const screens = [
     { name: 'a window at density 1', content: '1x', options: { width: 768, height: 1280, scale: 1 } },
@@ -146,21 +138,35 @@ test('only the 2x art of a dense screen is downloaded, each file once, and kept 
       for (const f of ['/content.js', '/content.data', '/glintvale.js', '/glintvale.wasm', '/sw.js', '/privacy.html']) {
         assert.equal(asked[f], 1, `${screen.name}: ${f} asked for ${asked[f] || 0} times`);
       }
-      await t.test(`${screen.name}: the page and page.js once`, { todo: beforeTwice }, () => {
-        for (const f of BEFORE_WORKER) assert.equal(asked[f], 1, `${screen.name}: ${f} asked for ${asked[f] || 0} times`);
-      });
+      // The page and page.js load before any worker exists; the worker
+      // carries its own copy of them (WebKit's would be a second download).
+      for (const f of ['/', '/page.js']) assert.equal(asked[f], 1, `${screen.name}: ${f} asked for ${asked[f] || 0} times`);
       const dense = screen.content === '2x' ? 1 : undefined;
       assert.equal(asked['/content-2x.js'], dense, `${screen.name}: the 2x package's loader`);
       assert.equal(asked['/content-2x.data'], dense, `${screen.name}: the 2x art`);
 
       // With the server gone nothing can be fetched: the page comes whole
-      // from the offline copy.
+      // from the offline copy, byte for byte as served, and still forbids
+      // framing by other sites.
+      const online = {};
+      for (const f of ['/', '/page.js']) online[f] = await (await fetch(server.origin + f)).text();
       const served = server.requests().length;
       await server.stop();
       await page.reload();
       await s.waitScreen(page, 'Main_screen');
       await s.settle(page, 30);
       assert.equal(server.requests().length, served, `${screen.name}: offline`);
+      const kept = await page.evaluate(() => Promise.all(['/', '/page.js'].map(async (f) => {
+        const r = await fetch(f);
+        return { body: await r.text(), type: r.headers.get('content-type'),
+          policy: r.headers.get('content-security-policy'), frames: r.headers.get('x-frame-options') };
+      })));
+      for (const [i, f] of ['/', '/page.js'].entries()) {
+        assert.equal(kept[i].body, online[f], `${screen.name}: the kept ${f} is the one served`);
+        assert.match(kept[i].policy || '', /(^|;\s*)frame-ancestors 'self'(;|$)/, `${screen.name}: the kept ${f}'s policy`);
+        assert.equal(kept[i].frames, 'SAMEORIGIN', `${screen.name}: the kept ${f}`);
+      }
+      assert.match(kept[0].type, /^text\/html/);
       assert.equal(await page.evaluate(() => window.glintvale.content()), screen.content);
       assert.deepEqual(s.errors(browser.log), []);
       s.assertSameOrigin(browser.log, server);

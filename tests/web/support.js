@@ -25,19 +25,32 @@ function requireFile(file, what) {
   return file;
 }
 
+// JSON in ASCII, as the build writes it into sw.js.
+const asciiJson = (v) => JSON.stringify(v).replace(/[\u007f-\uffff]/g,
+  (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
+
 // Where the driver has no console log, the site is served with the console
 // hook loaded before the page's scripts: every file linked, index.html
-// copied with one more script tag.
+// copied with one more script tag, and the service worker's own copy of the
+// page (the line `const PAGES = {…};`) made the same.
 function hookedSite(dir) {
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-hooked-site-'));
   for (const name of fs.readdirSync(dir)) {
-    if (name !== 'index.html') fs.symlinkSync(path.join(dir, name), path.join(copy, name));
+    if (name !== 'index.html' && name !== 'sw.js') fs.symlinkSync(path.join(dir, name), path.join(copy, name));
   }
   const page = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
   const at = page.indexOf('<script');
   if (at < 0) throw new Error('index.html has no script tag');
-  fs.writeFileSync(path.join(copy, 'index.html'),
-    page.slice(0, at) + '<script src="glintvale-console-hook.js"></script>\n' + page.slice(at));
+  const hooked = page.slice(0, at) + '<script src="glintvale-console-hook.js"></script>\n' + page.slice(at);
+  fs.writeFileSync(path.join(copy, 'index.html'), hooked);
+  const worker = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
+  const line = /^const PAGES = (.*);$/m.exec(worker);
+  if (!line) throw new Error('sw.js carries no copy of the page');
+  const pages = JSON.parse(line[1]);
+  if (pages['./'].body !== page) throw new Error('sw.js carries another page than index.html');
+  pages['./'].body = hooked;
+  fs.writeFileSync(path.join(copy, 'sw.js'),
+    worker.slice(0, line.index) + `const PAGES = ${asciiJson(pages)};` + worker.slice(line.index + line[0].length));
   fs.copyFileSync(path.join(__dirname, 'console-hook.js'), path.join(copy, 'glintvale-console-hook.js'));
   return copy;
 }
