@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Runs the web BunnyMark in the browser tests' engine (GLINTVALE_BROWSER:
-// chromium, firefox or webkit; the last two want a DISPLAY, e.g. an Xvfb).
+// chromium, firefox or webkit; the last two on an Xvfb of their own).
 // The page's own figures are bench/web/first_visit.js's. Needs the web
 // build (tools/web.sh --no-serve) and the browser tests' npm install
 // (tests/web).

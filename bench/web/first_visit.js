@@ -3,7 +3,7 @@
 // density 1 and 3 (the page's own requests and the service worker's, until
 // the offline copy is kept), how often each file was asked for, and the time
 // to the first frame, in the browser tests' engine (GLINTVALE_BROWSER:
-// chromium, firefox or webkit; the last two want a DISPLAY, e.g. an Xvfb).
+// chromium, firefox or webkit; the last two on an Xvfb of their own).
 // Needs the web build (tools/web.sh --no-serve) and the browser tests' npm
 // install (tests/web).
 //

@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
+const { startXvfb } = require('./display');
 
 const ENGINES = ['chromium', 'firefox', 'webkit'];
 const engine = process.env.GLINTVALE_BROWSER || 'chromium';
@@ -97,15 +98,25 @@ const callSource = (fn, arg) => `(${fn.toString()})(${arg === undefined ? '' : J
 async function openPuppeteer(opts, log) {
   const puppeteer = require('puppeteer-core');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), `glintvale-${engine}-`));
+  // Firefox has a window, on a display of its own; Chromium is headless.
+  const display = engine === 'firefox' ? await startXvfb() : null;
   const viewport = { width: opts.width, height: opts.height, deviceScaleFactor: opts.scale || 1,
     isMobile: !!opts.touch, hasTouch: !!opts.touch };
   const launch = engine === 'chromium'
     ? { browser: 'chrome', headless: true, args: CHROMIUM_FLAGS }
-    : { browser: 'firefox', headless: !process.env.DISPLAY, extraPrefsFirefox: FIREFOX_PREFS,
+    : { browser: 'firefox', headless: false, extraPrefsFirefox: FIREFOX_PREFS,
       args: ['--no-remote', `--width=${opts.width + 100}`, `--height=${opts.height + 200}`] };
-  const browser = await puppeteer.launch({ ...launch, executablePath: executable(), userDataDir: dir,
-    defaultViewport: viewport, protocolTimeout: 240000, timeout: 120000,
-    env: { ...process.env, MOZ_CRASHREPORTER_DISABLE: '1' } });
+  const browserEnv = { ...process.env, MOZ_CRASHREPORTER_DISABLE: '1' };
+  delete browserEnv.WAYLAND_DISPLAY;
+  if (display) browserEnv.DISPLAY = display.name;
+  let browser;
+  try {
+    browser = await puppeteer.launch({ ...launch, executablePath: executable(), userDataDir: dir,
+      defaultViewport: viewport, protocolTimeout: 240000, timeout: 120000, env: browserEnv });
+  } catch (e) {
+    if (display) await display.stop();
+    throw e;
+  }
 
   const tabs = new Set();
   let windows = 0;
@@ -174,8 +185,12 @@ async function openPuppeteer(opts, log) {
     },
     tabCount: async () => (await browser.pages()).length,
     close: async () => {
-      await browser.close();
-      fs.rmSync(dir, { recursive: true, force: true });
+      try {
+        await browser.close();
+      } finally {
+        if (display) await display.stop();
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
     },
   };
 
@@ -232,13 +247,19 @@ class WebDriverSession {
 async function openWebKit(opts, log) {
   const port = await freePort();
   // GDK_SCALE is the only device scale WebKitGTK has: the whole browser's.
-  const env = { ...process.env, GDK_SCALE: String(opts.scale || 1), GDK_DPI_SCALE: '1' };
+  const display = await startXvfb();
+  const env = { ...process.env, DISPLAY: display.name, GDK_SCALE: String(opts.scale || 1), GDK_DPI_SCALE: '1' };
+  delete env.WAYLAND_DISPLAY;
   const child = spawn(executable(), [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  child.on('exit', () => { display.stop(); });
   let stderr = '';
   child.stderr.on('data', (d) => { stderr += d; });
   const wd = new WebDriverSession(`http://127.0.0.1:${port}`);
   const binary = MINIBROWSER.find((p) => fs.existsSync(p));
-  if (!binary) throw new Error('no MiniBrowser (Debian package "libwebkit2gtk-4.1-0")');
+  if (!binary) {
+    child.kill();
+    throw new Error('no MiniBrowser (Debian package "libwebkit2gtk-4.1-0")');
+  }
   let session;
   for (let i = 0; ; i++) {
     try {
@@ -248,7 +269,10 @@ async function openWebKit(opts, log) {
       } } });
       break;
     } catch (e) {
-      if (i > 100 || child.exitCode !== null) throw new Error(`WebKitWebDriver did not start: ${e.message}\n${stderr}`);
+      if (i > 100 || child.exitCode !== null) {
+        child.kill();
+        throw new Error(`WebKitWebDriver did not start: ${e.message}\n${stderr}`);
+      }
       await sleep(100);
     }
   }
@@ -403,6 +427,7 @@ async function openWebKit(opts, log) {
       });
       child.kill();
       await new Promise((r) => (child.exitCode !== null ? r() : child.on('exit', r)));
+      await display.stop();
     },
   };
 }

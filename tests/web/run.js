@@ -3,10 +3,13 @@
 // process of its own (so Node 18's runner, which has no concurrency flag,
 // does the same as newer ones), several at once:
 //
-//   node run.js [--engines chromium,firefox,webkit] [--jobs N] [FILE.test.js ...]
+//   node run.js [--engines chromium,firefox,webkit] [--jobs N] [--limit SECONDS]
+//               [FILE.test.js ...]
 //
-// Firefox and WebKitGTK get an Xvfb of their own for each file, and a
-// PulseAudio server with a null sink gives the browsers a sound device. Each
+// A file still running after --limit seconds (600 unless told) is stopped
+// and counts as failed: a run never waits for ever on a browser that hangs.
+// Every Firefox and WebKitGTK browser gets an Xvfb of its own (driver.js),
+// and a PulseAudio server with a null sink gives the browsers a sound device. Each
 // file's output is printed when it ends; a file that fails is run once more,
 // and the exit status is 1 when any file failed both times.
 'use strict';
@@ -17,7 +20,8 @@ const path = require('node:path');
 const { ENGINES } = require('./driver');
 
 function parse(argv) {
-  const out = { engines: ENGINES, jobs: Math.max(1, Math.min(8, Math.ceil(os.cpus().length / 2))), files: [] };
+  const out = { engines: ENGINES, jobs: Math.max(1, Math.min(8, Math.ceil(os.cpus().length / 2))), limit: 600,
+    files: [] };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     const value = () => {
@@ -26,11 +30,13 @@ function parse(argv) {
     };
     if (a === '--engines') out.engines = value().split(',').filter(Boolean);
     else if (a === '--jobs') out.jobs = Number(value());
+    else if (a === '--limit') out.limit = Number(value());
     else if (a.startsWith('-')) throw new Error(`unknown option ${a}`);
     else out.files.push(a);
   }
   for (const e of out.engines) if (!ENGINES.includes(e)) throw new Error(`unknown engine ${e}`);
   if (!(out.jobs >= 1)) throw new Error('--jobs needs a number');
+  if (!(out.limit > 0)) throw new Error('--limit needs a number of seconds');
   if (out.files.length === 0) {
     out.files = fs.readdirSync(__dirname).filter((f) => f.endsWith('.test.js')).sort();
   }
@@ -45,28 +51,13 @@ function helper(cmd, args, options) {
   child.on('error', (e) => { console.error(`run.js: ${cmd}: ${e.message}`); });
   return child;
 }
+// The test files running now (each a process group), stopped with the run.
+const running = new Set();
 function stopHelpers() {
+  for (const pid of running) {
+    try { process.kill(-pid, 'SIGTERM'); } catch { /* gone already */ }
+  }
   for (const c of helpers) if (c.exitCode === null) c.kill();
-}
-
-// Xvfb on a display it picks itself (-displayfd), without its screen
-// saver: after ten minutes without input (and the drivers' input is not
-// the X server's) it would cover every window, and the browsers would call
-// their pages hidden.
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    const x = helper('Xvfb', ['-displayfd', '3', '-screen', '0', '3840x3840x24', '-nolisten', 'tcp', '-s', '0', '-dpms'],
-      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
-    let err = '';
-    x.stderr.on('data', (d) => { err += d; });
-    let got = '';
-    x.stdio[3].on('data', (d) => {
-      got += d;
-      if (/\n/.test(got)) resolve({ name: `:${got.trim()}`, stop: () => x.kill() });
-    });
-    x.on('exit', (code) => reject(new Error(`Xvfb stopped (${code}): ${err.trim()} ` +
-      '(Debian package "xvfb"; tools/setup-deps.sh installs it)')));
-  });
 }
 
 // PulseAudio with only a null sink, on a socket in a folder of its own.
@@ -85,24 +76,36 @@ async function startPulse() {
   return `unix:${socket}`;
 }
 
-// One test file in one engine. Firefox and WebKit get a display of the
-// file's own: with other files' browsers on the same screen (and no window
-// manager) Firefox's pages were at times taken for hidden.
-async function runFile(engine, file, env) {
+// One test file in one engine. Each browser with a window gets an X display
+// of its own from the driver, never the session's.
+async function runFile(engine, file, env, limit) {
   const start = Date.now();
-  const display = engine === 'chromium' ? null : await startXvfb();
   const childEnv = { ...env, GLINTVALE_BROWSER: engine };
-  if (display) childEnv.DISPLAY = display.name;
-  else delete childEnv.DISPLAY;
+  delete childEnv.DISPLAY;
   const result = await new Promise((resolve) => {
+    // A group of its own, so that a file over its time is stopped with its
+    // server and whatever it started.
     const child = spawn(process.execPath, ['--test', file], { cwd: __dirname, env: childEnv,
-      stdio: ['ignore', 'pipe', 'pipe'] });
+      stdio: ['ignore', 'pipe', 'pipe'], detached: true });
     let out = '';
     child.stdout.on('data', (d) => { out += d; });
     child.stderr.on('data', (d) => { out += d; });
-    child.on('exit', (code) => resolve({ engine, file, code, out, seconds: (Date.now() - start) / 1000 }));
+    running.add(child.pid);
+    const signal = (sig) => { try { process.kill(-child.pid, sig); } catch { /* gone already */ } };
+    let killer = null;
+    const timer = setTimeout(() => {
+      out += `\nrun.js: ${engine} ${file} still running after ${limit} s: stopped\n`;
+      signal('SIGTERM');
+      killer = setTimeout(() => signal('SIGKILL'), 5000);
+    }, limit * 1000);
+    child.on('exit', (code, sig) => {
+      running.delete(child.pid);
+      clearTimeout(timer);
+      if (killer) clearTimeout(killer);
+      signal('SIGKILL');  // anything of the file's still left
+      resolve({ engine, file, code: code === null ? `signal ${sig}` : code, out, seconds: (Date.now() - start) / 1000 });
+    });
   });
-  if (display) display.stop();
   return result;
 }
 
@@ -130,22 +133,21 @@ async function main() {
   const worker = async () => {
     while (work.length) {
       const { engine, file } = work.shift();
-      const r = await runFile(engine, file, env);
+      const r = await runFile(engine, file, env, opts.limit);
       results.push(r);
       const tag = `${r.code === 0 ? 'pass' : 'FAIL'} ${engine} ${file} (${r.seconds.toFixed(0)} s)`;
       console.log(r.code === 0 ? `${tag}\n${summary(r.out)}` : `${tag}\n${r.out}`);
     }
   };
   await Promise.all(Array.from({ length: opts.jobs }, worker));
-  // A file that failed runs once more, alone in its engine's display: under
-  // Xvfb with no window manager a browser now and then takes its page for
-  // hidden and the game stops stepping. Both runs are printed, a file that
-  // passes only the second time is named as flaky, and one that fails twice
-  // fails the run.
+  // A file that failed runs once more, alone: a machine loaded by seven
+  // other files' browsers has made a slow step miss its time. Both runs are
+  // printed, a file that passes only the second time is named as flaky, and
+  // one that fails twice fails the run.
   const firstFailures = results.filter((r) => r.code !== 0);
   const flaky = [];
   for (const r of firstFailures) {
-    const again = await runFile(r.engine, r.file, env);
+    const again = await runFile(r.engine, r.file, env, opts.limit);
     const tag = `${again.code === 0 ? 'pass' : 'FAIL'} ${r.engine} ${r.file}, run again (${again.seconds.toFixed(0)} s)`;
     console.log(again.code === 0 ? `${tag}\n${summary(again.out)}` : `${tag}\n${again.out}`);
     if (again.code === 0) {

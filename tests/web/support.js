@@ -98,12 +98,15 @@ function session(opts, dir = site) {
     env.server = await startServer(dir);
     env.browser = await driver.open(opts);
   });
+  // The server stops even when the browser never opened or fails to close:
+  // a server left running keeps the test file from ending.
   after(async () => {
-    if (env.browser) await env.browser.close();
-    if (env.server) {
-      await env.server.stop();
-      assertSameOrigin(env.browser.log, env.server);
+    try {
+      if (env.browser) await env.browser.close();
+    } finally {
+      if (env.server) await env.server.stop();
     }
+    if (env.browser && env.server) assertSameOrigin(env.browser.log, env.server);
   });
   return env;
 }
