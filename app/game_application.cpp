@@ -1,10 +1,10 @@
 #include "app/game_application.h"
 
-#include "app/game_state.h"
 #include "engine/director/director.h"
 #include "engine/services/audio.h"
 #include "engine/services/key_value_store.h"
 #include "menus/main_screen.h"
+#include "state/game_state.h"
 
 using namespace engine;
 

@@ -1,6 +1,5 @@
 #include "menus/level_screen.h"
 
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
@@ -11,6 +10,7 @@
 #include "rooms/kitchen/kitchen_view.h"
 #include "rooms/living/bedroom_cleaning.h"
 #include "rooms/living/room_cleaning.h"
+#include "state/game_state.h"
 #include "toolkit/effects.h"
 
 using namespace engine;

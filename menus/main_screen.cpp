@@ -1,7 +1,5 @@
 #include "menus/main_screen.h"
 
-#include "app/app_settings.h"
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "engine/services/audio.h"
@@ -9,6 +7,8 @@
 #include "engine/services/platform_services.h"
 #include "menus/level_screen.h"
 #include "platform/bridge/host_bridge.h"
+#include "state/app_settings.h"
+#include "state/game_state.h"
 #include "toolkit/effects.h"
 #include "toolkit/parental_gate.h"
 

@@ -1,9 +1,9 @@
 #include "menus/setting_panel.h"
 
-#include "app/game_state.h"
 #include "engine/director/director.h"
 #include "menus/level_screen.h"
 #include "platform/bridge/host_bridge.h"
+#include "state/game_state.h"
 #include "toolkit/effects.h"
 
 using namespace engine;

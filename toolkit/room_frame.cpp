@@ -1,7 +1,7 @@
 #include "toolkit/room_frame.h"
 
-#include "app/game_state.h"
 #include "menus/setting_panel.h"
+#include "state/game_state.h"
 #include "toolkit/hint_helper.h"
 
 namespace toolkit {

@@ -1,6 +1,5 @@
 #include "rooms/bathroom/bathroom_cleaning.h"
 
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
@@ -8,6 +7,7 @@
 #include "rooms/bathroom/bathtub_view.h"
 #include "rooms/bathroom/toilet_view.h"
 #include "rooms/bathroom/washbasin_view.h"
+#include "state/game_state.h"
 #include "toolkit/drag_tool.h"
 #include "toolkit/effects.h"
 

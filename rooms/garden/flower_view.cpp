@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <span>
 
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "menus/level_screen.h"
 #include "rooms/garden/flower_zoom_view.h"
+#include "state/game_state.h"
 #include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"

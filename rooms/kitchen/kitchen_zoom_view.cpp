@@ -1,10 +1,10 @@
 #include "rooms/kitchen/kitchen_zoom_view.h"
 
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "rooms/kitchen/kitchen_view.h"
+#include "state/game_state.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 

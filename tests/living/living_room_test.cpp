@@ -11,10 +11,10 @@
 
 #include <gtest/gtest-spi.h>
 
-#include "app/game_state.h"
 #include "engine/assets/texture.h"
 #include "menus/setting_panel.h"
 #include "rooms/living/room_cleaning.h"
+#include "state/game_state.h"
 #include "tests/living/living_room_player.h"
 #include "tests/support/game_test.h"
 #include "tests/support/glass_check.h"

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "app/game_state.h"
 #include "engine/engine.h"
 #include "platform/bridge/native_callbacks.h"
+#include "state/game_state.h"
 #include "tests/support/game_test.h"
 
 using engine::Node;

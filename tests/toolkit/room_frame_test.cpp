@@ -1,7 +1,7 @@
 // The room frame: how a room screen is put together, when it starts
 // listening, and how the leave-room popup and HoldTouchOFF gate its input.
-#include "app/game_state.h"
 #include "menus/setting_panel.h"
+#include "state/game_state.h"
 #include "tests/support/game_test.h"
 #include "tests/toolkit/recording_room.h"
 #include "toolkit/hint_helper.h"
