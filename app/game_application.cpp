@@ -1,5 +1,6 @@
 #include "app/game_application.h"
 
+#include "app/all_screens.h"
 #include "engine/director/director.h"
 #include "engine/services/audio.h"
 #include "engine/services/key_value_store.h"
@@ -7,6 +8,10 @@
 #include "state/game_state.h"
 
 using namespace engine;
+
+GameApplication::GameApplication() {
+    installAllScreens();
+}
 
 void GameApplication::initGLContextAttrs() {
     GLContextAttrs attrs;

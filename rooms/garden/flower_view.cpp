@@ -6,12 +6,12 @@
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "menus/level_screen.h"
 #include "rooms/garden/flower_zoom_view.h"
 #include "state/game_state.h"
 #include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
+#include "toolkit/navigation.h"
 
 using namespace engine;
 using toolkit::DragTool;
@@ -274,5 +274,5 @@ void FlowerView::ToolTouchEnd() {
 void FlowerView::RoomCompleted() {
     vacuumTool.finish();
     finished = true;
-    celebrateAndMoveOn(this, [] { return Level_screen::createScene(); });
+    celebrateAndMoveOn(this, toolkit::ScreenId::RoomSelection);
 }

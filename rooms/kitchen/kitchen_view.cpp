@@ -3,12 +3,12 @@
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "menus/level_screen.h"
 #include "rooms/kitchen/kitchen_zoom_view.h"
 #include "state/game_state.h"
 #include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
+#include "toolkit/navigation.h"
 
 using namespace engine;
 using toolkit::DragTool;
@@ -369,5 +369,5 @@ void KitchenView::ToolTouchEnd() {
 void KitchenView::RoomCompleted() {
     wiperTool.finish();
     finished = true;
-    toolkit::celebrateAndMoveOn(this, [] { return Level_screen::createScene(); });
+    toolkit::celebrateAndMoveOn(this, toolkit::ScreenId::RoomSelection);
 }

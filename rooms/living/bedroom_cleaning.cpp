@@ -3,10 +3,10 @@
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "menus/level_screen.h"
 #include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
+#include "toolkit/navigation.h"
 
 using namespace engine;
 using toolkit::DragTool;
@@ -362,7 +362,6 @@ void BedRoomCleaning::RoomCompleted() {
     finished = true;
     addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
     runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {
-                                    Director::getInstance()->replaceScene(
-                                        Level_screen::createScene());
+                                    toolkit::goTo(toolkit::ScreenId::RoomSelection);
                                 })}));
 }

@@ -464,7 +464,7 @@ TEST_F(LivingRoomTest, AfterTheFourthPatchAllInputRestsForHalfASecond) {
     EXPECT_EQ(r->getDirtMover()->getPosition(), kOffScreen);
     player->up(grip);
     // Neither the settings button nor the back key answers for 0.5 s.
-    SettingPanel* panel = r->getSettingPanel();
+    toolkit::SettingsOverlay* panel = r->getSettingPanel();
     player->tapNode(panel->getSettingsButton());
     rt().back();
     frames(1);
@@ -543,7 +543,7 @@ TEST_F(LivingRoomTest, AVacuumCaughtOnItsWayHomeLeavesWithTheDust) {
 
 TEST_F(LivingRoomTest, LeavingThroughThePopupDiscardsProgress) {
     reach(6);
-    SettingPanel* panel = room()->getSettingPanel();
+    toolkit::SettingsOverlay* panel = room()->getSettingPanel();
     player->tapNode(panel->getSettingsButton());
     player->tapNode(panel->getYesButton());
     EXPECT_EQ(screenName(), "Level_screen");

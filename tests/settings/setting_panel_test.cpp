@@ -18,7 +18,7 @@ class SettingPanelTest : public GameTest {
         frames(2);
         room = dynamic_cast<RecordingRoom*>(rt().screen());
         ASSERT_NE(room, nullptr);
-        panel = room->getSettingPanel();
+        panel = static_cast<SettingPanel*>(room->getSettingPanel());
         rt().bridge().clear();
         rt().audio().clearEffects();
     }
