@@ -69,6 +69,7 @@ bool KitchenZoomView::buildRoom() {
     for (int i = 0; i < 3; ++i) dishes[i]->setPosition(kDishPlaces[i]);
 
     brushTool = toolkit::DragTool(brushInHand, brushHome)
+                    .rideOffset({0, 40})
                     .zOrders(-1, 5)
                     .holdTouch(0.6f)
                     .onLanded([this](Sprite* inHand) {

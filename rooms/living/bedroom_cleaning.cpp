@@ -294,7 +294,14 @@ void BedRoomCleaning::throwLitter() {
                                     .from = dropPoint + Vec2{0, 100},
                                     .to = dropPoint - Vec2{0, 50},
                                     .z = 3,
-                                    .markThrown = false};
+                                    .holdTouchSeconds = 0.6f,
+                                    .markThrown = false,
+                                    .turns = 5,
+                                    .turnSeconds = 0.3f,
+                                    .fallSeconds = 0.3f,
+                                    .landSeconds = 0.4f,
+                                    .hideOnLanding = true,
+                                    .parkOnLanding = false};
     if (!bin.reaches(litter))
         return;
     bin.throwIn(this, litter, [this](Sprite* thrown) {
