@@ -1,12 +1,17 @@
 #include "app/game_application.h"
 
-#include "app/game_state.h"
+#include "app/all_screens.h"
 #include "engine/director/director.h"
 #include "engine/services/audio.h"
 #include "engine/services/key_value_store.h"
 #include "menus/main_screen.h"
+#include "state/game_state.h"
 
 using namespace engine;
+
+GameApplication::GameApplication() {
+    installAllScreens();
+}
 
 void GameApplication::initGLContextAttrs() {
     GLContextAttrs attrs;

@@ -7,6 +7,8 @@
 
 class GameApplication : public engine::Application {
   public:
+    // Installs the screen table, so that screens can open each other by name.
+    GameApplication();
     void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "app/app_settings.h"
 #include "app/game_application.h"
 #include "engine/assets/file_utils.h"
 #include "engine/director/director.h"
@@ -19,6 +18,7 @@
 #include "engine/services/key_value_store.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/input_script.h"
+#include "state/app_settings.h"
 #ifdef GLINTVALE_HAVE_DESKTOP
 #include "platform/sdl/desktop_runtime.h"
 #endif

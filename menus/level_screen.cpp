@@ -1,17 +1,12 @@
 #include "menus/level_screen.h"
 
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "menus/main_screen.h"
 #include "platform/bridge/host_bridge.h"
-#include "rooms/bathroom/bathroom_cleaning.h"
-#include "rooms/garden/flower_view.h"
-#include "rooms/kitchen/kitchen_view.h"
-#include "rooms/living/bedroom_cleaning.h"
-#include "rooms/living/room_cleaning.h"
+#include "state/game_state.h"
 #include "toolkit/effects.h"
+#include "toolkit/navigation.h"
 
 using namespace engine;
 
@@ -68,16 +63,16 @@ void Level_screen::Redirect() {
     // Rooms join here as they are built; any other value does nothing.
     switch (whichLevel) {
         case 1:
-            Director::getInstance()->replaceScene(RoomCleaning::createScene());
+            toolkit::goTo(toolkit::ScreenId::LivingRoom);
             break;
         case 2:
-            Director::getInstance()->replaceScene(KitchenView::createScene());
+            toolkit::goTo(toolkit::ScreenId::Kitchen);
             break;
         case 3:
-            Director::getInstance()->replaceScene(BathroomCleaning::createScene());
+            toolkit::goTo(toolkit::ScreenId::Bathroom);
             break;
         case 4:
-            Director::getInstance()->replaceScene(BedRoomCleaning::createScene());
+            toolkit::goTo(toolkit::ScreenId::Bedroom);
             break;
         default:
             break;
@@ -85,7 +80,7 @@ void Level_screen::Redirect() {
 }
 
 void Level_screen::OpenGarden() {
-    Director::getInstance()->replaceScene(FlowerView::createScene());
+    toolkit::goTo(toolkit::ScreenId::Garden);
 }
 
 void Level_screen::update(float) {
@@ -114,7 +109,7 @@ bool Level_screen::onTouchBegan(Touch* touch, Event*) {
         homeButton->setOpacity(254);
         homeButton->runAction(
             Sequence::create({ScaleTo::create(0.3f, 0.7f), ScaleTo::create(0.3f, 1.0f)}));
-        Director::getInstance()->replaceScene(Main_screen::createScene());
+        toolkit::goTo(toolkit::ScreenId::MainScreen);
         return false;
     }
     for (Sprite* tile : gardenTiles) {
@@ -142,5 +137,5 @@ bool Level_screen::onTouchBegan(Touch* touch, Event*) {
 
 void Level_screen::onKeyReleased(KeyCode code, Event*) {
     if (code == KeyCode::Back)
-        Director::getInstance()->replaceScene(Main_screen::createScene());
+        toolkit::goTo(toolkit::ScreenId::MainScreen);
 }

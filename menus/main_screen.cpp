@@ -1,15 +1,15 @@
 #include "menus/main_screen.h"
 
-#include "app/app_settings.h"
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "engine/services/audio.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/platform_services.h"
-#include "menus/level_screen.h"
 #include "platform/bridge/host_bridge.h"
+#include "state/app_settings.h"
+#include "state/game_state.h"
 #include "toolkit/effects.h"
+#include "toolkit/navigation.h"
 #include "toolkit/parental_gate.h"
 
 using namespace engine;
@@ -110,7 +110,7 @@ void Main_screen::ADCall() {
 }
 
 void Main_screen::Redirect() {
-    Director::getInstance()->replaceScene(Level_screen::createScene());
+    toolkit::goTo(toolkit::ScreenId::RoomSelection);
 }
 
 void Main_screen::ExitPopupCall() {

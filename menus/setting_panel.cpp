@@ -1,10 +1,10 @@
 #include "menus/setting_panel.h"
 
-#include "app/game_state.h"
 #include "engine/director/director.h"
-#include "menus/level_screen.h"
 #include "platform/bridge/host_bridge.h"
+#include "state/game_state.h"
 #include "toolkit/effects.h"
+#include "toolkit/navigation.h"
 
 using namespace engine;
 
@@ -90,7 +90,7 @@ bool SettingPanel::onTouchBegan(Touch* touch, Event*) {
             platform::hostBridge().showBannerAd(0);
             TapSound();
             // The flag stays set; room selection clears it every frame.
-            Director::getInstance()->replaceScene(Level_screen::createScene());
+            toolkit::goTo(toolkit::ScreenId::RoomSelection);
         } else if (noButton->getBoundingBox().containsPoint(touchPoint)) {
             platform::hostBridge().hideBoxAd();
             platform::hostBridge().showBannerAd(0);

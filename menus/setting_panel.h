@@ -7,9 +7,9 @@
 
 #include "engine/scene/label.h"
 #include "engine/scene/sprite.h"
-#include "toolkit/screen_frame.h"
+#include "toolkit/settings_overlay.h"
 
-class SettingPanel : public toolkit::ScreenFrame {
+class SettingPanel : public toolkit::SettingsOverlay {
   public:
     static engine::Scene* createScene();
     static SettingPanel* create();
@@ -19,11 +19,11 @@ class SettingPanel : public toolkit::ScreenFrame {
     void setTouchRegister();
     void update(float dt) override;
 
-    bool isPopupOpen() const { return popupOpen; }
-    engine::Sprite* getSettingsButton() const { return settingsButton; }
+    bool isPopupOpen() const override { return popupOpen; }
+    engine::Sprite* getSettingsButton() const override { return settingsButton; }
     engine::Layer* getPopupLayer() const { return popupLayer; }
-    engine::Sprite* getYesButton() const { return yesButton; }
-    engine::Sprite* getNoButton() const { return noButton; }
+    engine::Sprite* getYesButton() const override { return yesButton; }
+    engine::Sprite* getNoButton() const override { return noButton; }
     engine::Label* getMessageLabel() const { return messageLabel; }
 
   protected:

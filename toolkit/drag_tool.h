@@ -181,6 +181,8 @@ class DragTool {
     // flightSeconds; then it rests (restZ, opacity 255), onLanded runs, then
     // `afterLanding`. False (and nothing happens) unless it was held.
     bool release(ScreenFrame* screen, std::function<void()> afterLanding);
+    // The screen to pass for a flight home with touch left on.
+    static constexpr ScreenFrame* kTouchStaysOn = nullptr;
     // The flight of release(), whatever its opacity says: touch held off,
     // actions stopped, onRelease, home in flightSeconds, then it rests.
     void flyHome(ScreenFrame* screen, std::function<void()> afterLanding);

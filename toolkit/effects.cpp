@@ -16,6 +16,10 @@ void celebrateAndMoveOn(engine::Node* screen, std::function<engine::Scene*()> ne
              engine::Director::getInstance()->replaceScene(next());
          })}));
 }
+
+void celebrateAndMoveOn(engine::Node* screen, ScreenId next) {
+    celebrateAndMoveOn(screen, [next] { return makeScreen(next); });
+}
 }  // namespace toolkit
 
 engine::Sprite* createSprite(bool /*fromFile*/, engine::Node* parent, const std::string& name,

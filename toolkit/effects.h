@@ -9,6 +9,7 @@
 #include "engine/scene/particle_system.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "toolkit/navigation.h"
 
 // A sprite from the image file `name` at `position`, scaled, added to
 // `parent` at z-order z. Every caller passes fromFile = true.
@@ -28,6 +29,8 @@ namespace toolkit {
 // of `screen` at (384, 1024), z-order 100, and 2 s later `next()` replaces
 // the running scene.
 void celebrateAndMoveOn(engine::Node* screen, std::function<engine::Scene*()> next);
+// The same, moving on to the screen named `next`.
+void celebrateAndMoveOn(engine::Node* screen, ScreenId next);
 
 // Every effect in the game plays once, at pitch 1, centred, full gain; the
 // music switch does not silence effects.

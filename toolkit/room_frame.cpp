@@ -1,8 +1,9 @@
 #include "toolkit/room_frame.h"
 
-#include "app/game_state.h"
-#include "menus/setting_panel.h"
+#include "state/game_state.h"
 #include "toolkit/hint_helper.h"
+#include "toolkit/navigation.h"
+#include "toolkit/settings_overlay.h"
 
 namespace toolkit {
 
@@ -33,7 +34,7 @@ bool RoomFrame::init() {
         if (hintHelper)
             addChild(hintHelper, 100);
     }
-    settingPanel = SettingPanel::create();
+    settingPanel = makeSettingsPanel();
     if (settingPanel)
         addChild(settingPanel, 1000);
 

@@ -14,9 +14,10 @@
 #include "toolkit/screen_frame.h"
 
 class HintHelper;
-class SettingPanel;
 
 namespace toolkit {
+
+class SettingsOverlay;
 
 // A spot of dirt that is still to be cleaned: a cleaned one is faded out.
 inline bool stillDirty(const engine::Sprite* dirt) {
@@ -34,7 +35,7 @@ class RoomFrame : public ScreenFrame {
     virtual void ToolTouchEnd() {}
 
     HintHelper* getHintHelper() const { return hintHelper; }
-    SettingPanel* getSettingPanel() const { return settingPanel; }
+    SettingsOverlay* getSettingPanel() const { return settingPanel; }
 
     // While one is alive, rooms are built as if their hint overlay could not
     // be made, so tests can check that no step needs the overlay to go on.
@@ -71,7 +72,7 @@ class RoomFrame : public ScreenFrame {
     void onTouchCancelled(engine::Touch* touch, engine::Event* event) final;
 
     HintHelper* hintHelper = nullptr;
-    SettingPanel* settingPanel = nullptr;
+    SettingsOverlay* settingPanel = nullptr;
 
   private:
     RoomOptions options_;

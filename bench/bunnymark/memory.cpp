@@ -35,7 +35,6 @@
 
 #include "app/all_screens.h"
 #include "app/game_application.h"
-#include "app/game_state.h"
 #include "engine/assets/file_utils.h"
 #include "engine/assets/texture.h"
 #include "engine/director/director.h"
@@ -43,6 +42,7 @@
 #include "platform/sdl/desktop_runtime.h"
 #include "platform/sdl/desktop_session.h"
 #include "platform/sdl/gles_window.h"
+#include "state/game_state.h"
 
 extern char** environ;
 

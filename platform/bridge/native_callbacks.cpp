@@ -4,11 +4,11 @@
 #include <limits>
 #include <mutex>
 
-#include "app/game_state.h"
 #include "engine/director/director.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/platform_services.h"
 #include "platform/bridge/host_bridge.h"
+#include "state/game_state.h"
 
 namespace platform::native {
 namespace {

@@ -1,15 +1,15 @@
 #include "rooms/bathroom/bathroom_cleaning.h"
 
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "menus/level_screen.h"
 #include "rooms/bathroom/bathtub_view.h"
 #include "rooms/bathroom/toilet_view.h"
 #include "rooms/bathroom/washbasin_view.h"
+#include "state/game_state.h"
 #include "toolkit/drag_tool.h"
 #include "toolkit/effects.h"
+#include "toolkit/navigation.h"
 
 using namespace engine;
 
@@ -56,7 +56,7 @@ bool BathroomCleaning::buildRoom() {
             overlays[n - 1]->setPosition(kOverlayPlaces[n - 1]);
 
     if (isWashBasinDone && isToiletCleaningDone && isBathTabDone)
-        toolkit::celebrateAndMoveOn(this, &Level_screen::createScene);
+        toolkit::celebrateAndMoveOn(this, toolkit::ScreenId::RoomSelection);
     return true;
 }
 

@@ -24,7 +24,10 @@ SprayBottle makeSprayBottle(Node* screen, Vec2 home, bool mirrored) {
     SprayBottle spray;
     spray.mist = mist;
     spray.tool = toolkit::DragTool(bottle, home)
+                     .rideOffset({0, 40})
                      .workingSquare(square)
+                     .zOrders(10, 1)
+                     .holdTouch(0.5f)
                      .onPickUp([mist](Sprite* s) {
                          s->runAction(RepeatForever::create(Sequence::create(
                              {DelayTime::create(0.2f),
@@ -73,7 +76,7 @@ bool pickUpSpray(SprayBottle& spray, Vec2 touch, HintHelper* hints) {
 toolkit::DragTool makeHiddenTool(Node* screen, const char* image, Vec2 home) {
     Sprite* sprite = createSprite(true, screen, image, home, 1.0f, 1);
     sprite->setOpacity(0);
-    return toolkit::DragTool(sprite, home);
+    return toolkit::DragTool(sprite, home).rideOffset({0, 40}).zOrders(10, 1).holdTouch(0.5f);
 }
 
 bool sprayOn(SprayBottle& spray, Vec2 touch, std::span<Sprite* const> coats) {

@@ -1,9 +1,9 @@
 #include "rooms/bathroom/bathtub_view.h"
 
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "state/game_state.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -41,9 +41,12 @@ bool BathRoom_BathTabView::buildRoom() {
         if (i <= 2) {
             Sprite* toy = createSprite(true, this, stringFormat("BT_Toy%d.png", i),
                                        toyStarts[i - 1], 1.0f, 1);
-            toys[i - 1] = DragTool(toy, toyStarts[i - 1]).onLanded([i](Sprite* s) {
-                s->setTexture(stringFormat("BT_Toy%d.png", i));
-            });
+            toys[i - 1] =
+                DragTool(toy, toyStarts[i - 1])
+                    .rideOffset({0, 40})
+                    .zOrders(10, 1)
+                    .holdTouch(0.5f)
+                    .onLanded([i](Sprite* s) { s->setTexture(stringFormat("BT_Toy%d.png", i)); });
         }
     }
     showerButton = createSprite(true, this, "BT_Showerbutton.png", {520, 556}, 1.0f, 1);

@@ -1,9 +1,9 @@
 #include "rooms/bathroom/toilet_view.h"
 
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "state/game_state.h"
 #include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
@@ -48,7 +48,10 @@ bool BathRoom_ToiletView::buildRoom() {
     // A piece being thrown (z-order 4) falls between the bin's back and front.
     dustbinParts[1]->setLocalZOrder(5);
     for (int i = 0; i < 2; ++i)
-        litterTools[i] = DragTool(litterPieces[i], litterStarts[i]).zOrders(10, 2).holdTouch(0.55f);
+        litterTools[i] = DragTool(litterPieces[i], litterStarts[i])
+                             .rideOffset({0, 40})
+                             .zOrders(10, 2)
+                             .holdTouch(0.55f);
     for (int i = 0; i < 5; ++i) {
         stains[i]->setPosition(stainPoints[i]);
         waterDrops[i]->setPosition(stainPoints[i]);
@@ -164,7 +167,13 @@ void BathRoom_ToiletView::throwLitter() {
                                     .from = binDropPoint + Vec2{0, 20},
                                     .to = binDropPoint - Vec2{0, 100},
                                     .z = 4,
+                                    .holdTouchSeconds = 0.6f,
                                     .markThrown = false,
+                                    .turns = 5,
+                                    .turnSeconds = 0.3f,
+                                    .fallSeconds = 0.3f,
+                                    .landSeconds = 0.4f,
+                                    .hideOnLanding = true,
                                     .parkOnLanding = true};
     if (!bin.reaches(litter))
         return;

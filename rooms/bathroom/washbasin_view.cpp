@@ -1,9 +1,9 @@
 #include "rooms/bathroom/washbasin_view.h"
 
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "state/game_state.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -33,7 +33,8 @@ bool BathRoom_WashbasinView::buildRoom() {
     for (int k = 1; k <= 4; ++k) {
         Sprite* item =
             createSprite(true, this, stringFormat("BW_Tool%d.png", k), itemStarts[k - 1], 1.0f, 1);
-        items[k - 1] = DragTool(item, itemStarts[k - 1]);
+        items[k - 1] =
+            DragTool(item, itemStarts[k - 1]).rideOffset({0, 40}).zOrders(10, 1).holdTouch(0.5f);
         if (k <= 2) {
             dirtMarks[k - 1] = createSprite(true, this, stringFormat("BW_Dirt%d.png", k),
                                             dirtMarkPoints[k - 1], 1.0f, 1);

@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <span>
 
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "menus/level_screen.h"
 #include "rooms/garden/flower_zoom_view.h"
+#include "state/game_state.h"
 #include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
+#include "toolkit/navigation.h"
 
 using namespace engine;
 using toolkit::DragTool;
@@ -65,7 +65,8 @@ bool FlowerView::buildRoom() {
     // A thrown tree (z-order 4) falls between the bin's back and its front.
     dustbinParts[1]->setLocalZOrder(5);
     for (int t = 0; t < kTrees; ++t)
-        wasteTreeTools[t] = DragTool(wasteTrees[t], wasteTreePoints[t]).zOrders(10, 1);
+        wasteTreeTools[t] =
+            DragTool(wasteTrees[t], wasteTreePoints[t]).rideOffset({0, 40}).zOrders(10, 1);
 
     wiper = createSprite(true, this, "RC_Wiper.png", wiperHome, 1.0f, 50);
     wiper->setAnchorPoint({0.7f, 0.6f});
@@ -228,7 +229,15 @@ void FlowerView::dragWasteTree() {
                                     .from = binDropPoint + Vec2{0, 100},
                                     .to = binDropPoint - Vec2{0, 100},
                                     .z = 4,
-                                    .shrinkTo = 0.4f};
+                                    .holdTouchSeconds = 0.6f,
+                                    .markThrown = true,
+                                    .shrinkTo = 0.4f,
+                                    .turns = 5,
+                                    .turnSeconds = 0.3f,
+                                    .fallSeconds = 0.3f,
+                                    .landSeconds = 0.4f,
+                                    .hideOnLanding = true,
+                                    .parkOnLanding = false};
     if (!bin.reaches(tree))
         return;
     bin.throwIn(this, tree, [this, landing = bin.to](Sprite*) {
@@ -253,7 +262,7 @@ void FlowerView::ToolTouchEnd() {
             if (selectedWasteTree < 1 || selectedWasteTree > kTrees)
                 return;
             const int t = selectedWasteTree;
-            wasteTreeTools[t - 1].flyHome(nullptr, [this, t] {
+            wasteTreeTools[t - 1].flyHome(DragTool::kTouchStaysOn, [this, t] {
                 // Another tree may have been picked up meanwhile: keep it.
                 if (selectedWasteTree == t)
                     selectedWasteTree = 0;
@@ -261,10 +270,10 @@ void FlowerView::ToolTouchEnd() {
             break;
         }
         case 3:
-            wiperTool.release(nullptr, [this] { DisplayIndication(stepCounter); });
+            wiperTool.release(DragTool::kTouchStaysOn, [this] { DisplayIndication(stepCounter); });
             break;
         case 4:
-            vacuumTool.release(nullptr, [this] { DisplayIndication(stepCounter); });
+            vacuumTool.release(DragTool::kTouchStaysOn, [this] { DisplayIndication(stepCounter); });
             break;
         default:
             break;
@@ -274,5 +283,5 @@ void FlowerView::ToolTouchEnd() {
 void FlowerView::RoomCompleted() {
     vacuumTool.finish();
     finished = true;
-    celebrateAndMoveOn(this, [] { return Level_screen::createScene(); });
+    celebrateAndMoveOn(this, toolkit::ScreenId::RoomSelection);
 }

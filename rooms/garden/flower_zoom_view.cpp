@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "rooms/garden/flower_view.h"
+#include "state/game_state.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -79,13 +79,19 @@ bool FlowerZoomView::buildRoom() {
     plantingPoint = {395, 310 - T};
     // Released tools fly home with touch off, and rest again at z-order 1.
     dragTools[0] = DragTool(tools[0], toolPoints[0])
+                       .rideOffset({0, 40})
+                       .zOrders(10, 1)
                        .workingSquare(partOf(tools[0], 0.52f, 0, 0.46f, 0.42f))
                        .holdTouch(0.6f);
     dragTools[1] = DragTool(tools[1], toolPoints[1])
+                       .rideOffset({0, 40})
+                       .zOrders(10, 1)
                        .workingSquare(partOf(tools[1], 0.15f, 0, 0.7f, 0.3f))
                        .holdTouch(0.6f);
     // The can tips over to pour while it is held, and straightens when let go.
     dragTools[2] = DragTool(tools[2], toolPoints[2])
+                       .rideOffset({0, 40})
+                       .zOrders(10, 1)
                        .workingSquare({-100, -400, 150, 150}, DragTool::Reach::Centre)
                        .holdTouch(0.6f)
                        .onPickUp([this](Sprite* jug) {

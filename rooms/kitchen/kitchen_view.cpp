@@ -1,14 +1,14 @@
 #include "rooms/kitchen/kitchen_view.h"
 
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "menus/level_screen.h"
 #include "rooms/kitchen/kitchen_zoom_view.h"
+#include "state/game_state.h"
 #include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
+#include "toolkit/navigation.h"
 
 using namespace engine;
 using toolkit::DragTool;
@@ -84,12 +84,14 @@ bool KitchenView::buildRoom() {
     // Fridge items 1 and 2 rest behind the counter's lip, the others on it.
     for (int i = 0; i < 4; ++i) {
         fridgeItemTools[i] = DragTool(fridgeItems[i], fridgeItemHomes[i])
+                                 .rideOffset({0, 40})
                                  .zOrders(10, i < 2 ? 3 : 4)
                                  .holdTouch(0.55f)
                                  .onRelease(makeIdle);
     }
     for (int i = 0; i < 3; ++i) {
         dirtyPlateTools[i] = DragTool(dirtyPlates[i], dirtyPlateHomes[i])
+                                 .rideOffset({0, 40})
                                  .zOrders(10, 4)
                                  .holdTouch(0.55f)
                                  .onRelease(makeIdle);
@@ -102,9 +104,11 @@ bool KitchenView::buildRoom() {
                          .onRelease(makeIdle);
     // Waste food is "held" by the selection, not by its opacity.
     for (int i = 0; i < 2; ++i)
-        wasteFoodTools[i] =
-            DragTool(wasteFoods[i], wasteFoodHomes[i]).zOrders(10, 4).holdTouch(0.55f);
-    towelTool = DragTool(towel, towelHome).zOrders(10, 5).holdTouch(0.55f);
+        wasteFoodTools[i] = DragTool(wasteFoods[i], wasteFoodHomes[i])
+                                .rideOffset({0, 40})
+                                .zOrders(10, 4)
+                                .holdTouch(0.55f);
+    towelTool = DragTool(towel, towelHome).rideOffset({0, 40}).zOrders(10, 5).holdTouch(0.55f);
     // The mop sits on the finger itself; its head does the wiping.
     wiperTool = DragTool(wiper, wiperHome)
                     .rideOffset({0, 0})
@@ -315,7 +319,15 @@ void KitchenView::throwWasteFood() {
     const toolkit::DustbinThrow bin{.mouth = binDropPoint,
                                     .from = binDropPoint + Vec2{0, 100},
                                     .to = binDropPoint - Vec2{0, 50},
-                                    .z = 11};
+                                    .z = 11,
+                                    .holdTouchSeconds = 0.6f,
+                                    .markThrown = true,
+                                    .turns = 5,
+                                    .turnSeconds = 0.3f,
+                                    .fallSeconds = 0.3f,
+                                    .landSeconds = 0.4f,
+                                    .hideOnLanding = true,
+                                    .parkOnLanding = false};
     if (!bin.reaches(piece))
         return;
     bin.throwIn(this, piece, [this](Sprite* thrown) {
@@ -369,5 +381,5 @@ void KitchenView::ToolTouchEnd() {
 void KitchenView::RoomCompleted() {
     wiperTool.finish();
     finished = true;
-    toolkit::celebrateAndMoveOn(this, [] { return Level_screen::createScene(); });
+    toolkit::celebrateAndMoveOn(this, toolkit::ScreenId::RoomSelection);
 }

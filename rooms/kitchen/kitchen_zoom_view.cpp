@@ -1,10 +1,10 @@
 #include "rooms/kitchen/kitchen_zoom_view.h"
 
-#include "app/game_state.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "rooms/kitchen/kitchen_view.h"
+#include "state/game_state.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
 
@@ -69,6 +69,7 @@ bool KitchenZoomView::buildRoom() {
     for (int i = 0; i < 3; ++i) dishes[i]->setPosition(kDishPlaces[i]);
 
     brushTool = toolkit::DragTool(brushInHand, brushHome)
+                    .rideOffset({0, 40})
                     .zOrders(-1, 5)
                     .holdTouch(0.6f)
                     .onLanded([this](Sprite* inHand) {

@@ -3,10 +3,10 @@
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "menus/level_screen.h"
 #include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
+#include "toolkit/navigation.h"
 
 using namespace engine;
 using toolkit::DragTool;
@@ -294,7 +294,14 @@ void BedRoomCleaning::throwLitter() {
                                     .from = dropPoint + Vec2{0, 100},
                                     .to = dropPoint - Vec2{0, 50},
                                     .z = 3,
-                                    .markThrown = false};
+                                    .holdTouchSeconds = 0.6f,
+                                    .markThrown = false,
+                                    .turns = 5,
+                                    .turnSeconds = 0.3f,
+                                    .fallSeconds = 0.3f,
+                                    .landSeconds = 0.4f,
+                                    .hideOnLanding = true,
+                                    .parkOnLanding = false};
     if (!bin.reaches(litter))
         return;
     bin.throwIn(this, litter, [this](Sprite* thrown) {
@@ -362,7 +369,6 @@ void BedRoomCleaning::RoomCompleted() {
     finished = true;
     addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
     runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {
-                                    Director::getInstance()->replaceScene(
-                                        Level_screen::createScene());
+                                    toolkit::goTo(toolkit::ScreenId::RoomSelection);
                                 })}));
 }

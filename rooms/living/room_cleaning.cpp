@@ -3,10 +3,10 @@
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "menus/level_screen.h"
 #include "toolkit/dustbin_throw.h"
 #include "toolkit/effects.h"
 #include "toolkit/hint_helper.h"
+#include "toolkit/navigation.h"
 
 using namespace engine;
 
@@ -429,6 +429,11 @@ void RoomCleaning::throwLitter() {
                                     .to = {680, 120},
                                     .z = 2,
                                     .holdTouchSeconds = 0,
+                                    .markThrown = true,
+                                    .turns = 5,
+                                    .turnSeconds = 0.3f,
+                                    .fallSeconds = 0.3f,
+                                    .landSeconds = 0.4f,
                                     .hideOnLanding = false,
                                     .parkOnLanding = true};
     if (!bin.reaches(litter))
@@ -516,22 +521,22 @@ void RoomCleaning::ToolTouchEnd() {
     switch (stepCounter) {
         case 5:
         case 6:
-            placedObjectTools[stepCounter - 5].release(nullptr, again);
+            placedObjectTools[stepCounter - 5].release(toolkit::DragTool::kTouchStaysOn, again);
             break;
         case 8:
             if (subStep >= 1 && subStep <= 3)
-                litterTools[subStep - 1].release(nullptr, again);
+                litterTools[subStep - 1].release(toolkit::DragTool::kTouchStaysOn, again);
             break;
         case 9:
             // Stays at 254: from now on every drag in this step carries it.
             if (dirtMoverTool.isHeld())
-                dirtMoverTool.flyHome(nullptr, again);
+                dirtMoverTool.flyHome(toolkit::DragTool::kTouchStaysOn, again);
             break;
         case 10:
-            wiperTool.release(nullptr, again);
+            wiperTool.release(toolkit::DragTool::kTouchStaysOn, again);
             break;
         case 11:
-            vacuumTool.release(nullptr, again);
+            vacuumTool.release(toolkit::DragTool::kTouchStaysOn, again);
             break;
         default:
             break;
@@ -541,7 +546,6 @@ void RoomCleaning::ToolTouchEnd() {
 void RoomCleaning::RoomCompleted() {
     addParticle("ViewCompleted.plist", this, {384, 1024}, 100);
     runAction(Sequence::create({DelayTime::create(2.0f), CallFunc::create([] {
-                                    Director::getInstance()->replaceScene(
-                                        Level_screen::createScene());
+                                    toolkit::goTo(toolkit::ScreenId::RoomSelection);
                                 })}));
 }

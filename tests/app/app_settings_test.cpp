@@ -1,6 +1,6 @@
 // The config file: what a line means, and that a config path which is no
 // config file is ignored at once, with one warning.
-#include "app/app_settings.h"
+#include "state/app_settings.h"
 
 #include <gtest/gtest.h>
 

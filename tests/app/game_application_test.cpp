@@ -1,8 +1,8 @@
 // Launch, background and foreground, as the host drives them.
 #include "app/all_screens.h"
-#include "app/game_state.h"
 #include "engine/engine.h"
 #include "menus/main_screen.h"
+#include "state/game_state.h"
 #include "tests/support/game_test.h"
 
 using namespace engine;

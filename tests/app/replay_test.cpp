@@ -3,7 +3,7 @@
 #include <functional>
 #include <sstream>
 
-#include "app/game_state.h"
+#include "state/game_state.h"
 
 #include "tests/support/game_test.h"
 

@@ -55,7 +55,7 @@ int Player::step() const {
     return 0;
 }
 
-const SettingPanel* Player::panel() const {
+const toolkit::SettingsOverlay* Player::panel() const {
     auto* room = dynamic_cast<toolkit::RoomFrame*>(rt_.screen());
     return inBathroom() && room ? room->getSettingPanel() : nullptr;
 }
@@ -75,7 +75,7 @@ void Player::enterBathroom() {
 }
 
 void Player::leaveRoom() {
-    const SettingPanel* p = panel();
+    const toolkit::SettingsOverlay* p = panel();
     if (!p)
         return;
     if (!testing_support::touchOn())
@@ -127,7 +127,7 @@ std::string Player::playStep(bool followHint, std::optional<Hint>* hintOut) {
         enterBathroom();
         return "go to the bathroom";
     }
-    if (const SettingPanel* p = panel(); p && p->isPopupOpen()) {
+    if (const toolkit::SettingsOverlay* p = panel(); p && p->isPopupOpen()) {
         tapNode(p->getNoButton());
         wait(0.1);
         return "close the leave-room popup";
@@ -360,7 +360,7 @@ std::vector<Sprite*> Player::targets() const {
         out = {w->getItem(1),      w->getItem(2),          w->getItem(3),     w->getItem(4),
                w->getBasinWater(), w->getBrush().sprite(), w->getDirtMark(1), w->getDirtMark(2)};
     }
-    if (const SettingPanel* p = panel())
+    if (const toolkit::SettingsOverlay* p = panel())
         out.push_back(p->getSettingsButton());
     return out;
 }

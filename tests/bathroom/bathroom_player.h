@@ -87,7 +87,7 @@ class Player : public testing_support::RoomFinger {
                          bool (*done)(const engine::Sprite*), const std::optional<Hint>& hint,
                          const std::string& what);
     // The screen's settings panel (null outside the bathroom).
-    const class SettingPanel* panel() const;
+    const toolkit::SettingsOverlay* panel() const;
 };
 
 // For a game-wide player: finishes the bathroom from wherever the game is.

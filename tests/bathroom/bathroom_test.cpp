@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
 #include "engine/events/event_dispatcher.h"
 #include "menus/setting_panel.h"
+#include "state/game_state.h"
 #include "tests/bathroom/bathroom_player.h"
 #include "tests/support/game_test.h"
 #include "tests/support/glass_check.h"

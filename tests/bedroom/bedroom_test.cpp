@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
 #include "engine/engine.h"
 #include "menus/setting_panel.h"
 #include "rooms/living/bedroom_cleaning.h"
+#include "state/game_state.h"
 #include "tests/bedroom/bedroom_player.h"
 #include "tests/support/game_test.h"
 #include "tests/support/glass_check.h"

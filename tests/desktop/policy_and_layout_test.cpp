@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_settings.h"
 #include "engine/base/log.h"
 #include "platform/gles2/atlas_layout.h"
 #include "platform/gles2/quad_batch.h"
 #include "platform/sdl/desktop_platform_services.h"
 #include "platform/sdl/url_policy.h"
+#include "state/app_settings.h"
 
 namespace {
 

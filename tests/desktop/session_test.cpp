@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/game_application.h"
-#include "app/game_state.h"
 #include "engine/assets/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
@@ -27,6 +26,7 @@
 #include "platform/input_script.h"
 #include "platform/sdl/desktop_session.h"
 #include "platform/sdl/screenshot.h"
+#include "state/game_state.h"
 #include "tests/desktop/image_diff.h"
 #include "tests/support/game_test.h"
 

@@ -17,7 +17,7 @@ namespace {
 // tap only lets go of whatever was held.
 constexpr Vec2 kSky{560, 1080};
 
-SettingPanel* panelOf(toolkit::RoomFrame* room) {
+toolkit::SettingsOverlay* panelOf(toolkit::RoomFrame* room) {
     return room ? room->getSettingPanel() : nullptr;
 }
 }  // namespace
@@ -44,7 +44,7 @@ std::string Player::playStep(bool followHint, std::optional<HintSeen>* hint) {
         room = closeUp();
     if (!room)
         return "not in the garden";
-    if (SettingPanel* panel = panelOf(room); panel && panel->isPopupOpen()) {
+    if (toolkit::SettingsOverlay* panel = panelOf(room); panel && panel->isPopupOpen()) {
         tapNode(panel->getNoButton());
         wait(0.1);
         return "close the leave-room popup";

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
 #include "engine/engine.h"
 #include "menus/setting_panel.h"
+#include "state/game_state.h"
 #include "tests/garden/garden_player.h"
 #include "tests/support/game_test.h"
 #include "tests/support/glass_check.h"

@@ -29,7 +29,7 @@ HintHelper* hintsOf(const KitchenView* r, const KitchenZoomView* z) {
     return z ? z->getHintHelper() : nullptr;
 }
 
-SettingPanel* panelOf(const KitchenView* r, const KitchenZoomView* z) {
+toolkit::SettingsOverlay* panelOf(const KitchenView* r, const KitchenZoomView* z) {
     if (r)
         return r->getSettingPanel();
     return z ? z->getSettingPanel() : nullptr;
@@ -68,7 +68,7 @@ std::string Player::playStep(bool followHint, std::optional<Hint>* hintOut) {
     KitchenZoomView* z = zoom();
     if (!r && !z)
         return "not in the kitchen";
-    SettingPanel* panel = panelOf(r, z);
+    toolkit::SettingsOverlay* panel = panelOf(r, z);
     if (panel && panel->isPopupOpen()) {
         tapNode(panel->getNoButton());
         wait(0.1);
@@ -249,7 +249,7 @@ void Player::playUntil(int step) {
 
 void Player::enterKitchen() {
     KitchenView* r = room();
-    SettingPanel* panel = panelOf(r, zoom());
+    toolkit::SettingsOverlay* panel = panelOf(r, zoom());
     if (r && r->getStep() == 1 && panel && !panel->isPopupOpen()) {
         // Its listener joins on the first tick.
         rt_.frame();

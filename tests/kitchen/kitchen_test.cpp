@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
 #include "engine/engine.h"
 #include "menus/setting_panel.h"
 #include "rooms/kitchen/kitchen_view.h"
+#include "state/game_state.h"
 #include "tests/kitchen/kitchen_player.h"
 #include "tests/support/game_test.h"
 #include "tests/support/glass_check.h"

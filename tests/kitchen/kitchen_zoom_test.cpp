@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "app/game_state.h"
 #include "engine/engine.h"
 #include "menus/setting_panel.h"
 #include "rooms/kitchen/kitchen_zoom_view.h"
+#include "state/game_state.h"
 #include "tests/kitchen/kitchen_player.h"
 #include "tests/support/game_test.h"
 #include "toolkit/hint_helper.h"

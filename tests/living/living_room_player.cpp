@@ -1,7 +1,7 @@
 #include "tests/living/living_room_player.h"
 
-#include "app/game_state.h"
 #include "menus/setting_panel.h"
+#include "state/game_state.h"
 #include "tests/support/room_entry.h"
 
 using namespace engine;

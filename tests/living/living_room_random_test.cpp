@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
 #include "rooms/living/room_cleaning.h"
+#include "state/game_state.h"
 #include "tests/living/living_room_player.h"
 #include "tests/support/game_test.h"
 #include "tests/support/random_touch.h"

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest-spi.h>
 
-#include "app/game_state.h"
 #include "engine/assets/texture.h"
 #include "menus/setting_panel.h"
 #include "rooms/living/room_cleaning.h"
+#include "state/game_state.h"
 #include "tests/living/living_room_player.h"
 #include "tests/support/game_test.h"
 #include "tests/support/glass_check.h"
@@ -464,7 +464,7 @@ TEST_F(LivingRoomTest, AfterTheFourthPatchAllInputRestsForHalfASecond) {
     EXPECT_EQ(r->getDirtMover()->getPosition(), kOffScreen);
     player->up(grip);
     // Neither the settings button nor the back key answers for 0.5 s.
-    SettingPanel* panel = r->getSettingPanel();
+    toolkit::SettingsOverlay* panel = r->getSettingPanel();
     player->tapNode(panel->getSettingsButton());
     rt().back();
     frames(1);
@@ -543,7 +543,7 @@ TEST_F(LivingRoomTest, AVacuumCaughtOnItsWayHomeLeavesWithTheDust) {
 
 TEST_F(LivingRoomTest, LeavingThroughThePopupDiscardsProgress) {
     reach(6);
-    SettingPanel* panel = room()->getSettingPanel();
+    toolkit::SettingsOverlay* panel = room()->getSettingPanel();
     player->tapNode(panel->getSettingsButton());
     player->tapNode(panel->getYesButton());
     EXPECT_EQ(screenName(), "Level_screen");

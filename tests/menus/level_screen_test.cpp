@@ -1,6 +1,6 @@
 // Room selection: a fresh visit each time, one choice per visit, the way home.
 #include "menus/level_screen.h"
-#include "app/game_state.h"
+#include "state/game_state.h"
 #include "tests/support/game_test.h"
 
 using namespace engine;

@@ -1,9 +1,9 @@
 // The main screen as a child meets it: entrance animations, a 2 s wait
 // before it listens, play, music and privacy buttons, the exit popup.
 #include "menus/main_screen.h"
-#include "app/app_settings.h"
-#include "app/game_state.h"
 #include "engine/services/key_value_store.h"
+#include "state/app_settings.h"
+#include "state/game_state.h"
 #include "tests/support/game_test.h"
 
 using namespace engine;

@@ -3,8 +3,8 @@
 #include <random>
 #include <set>
 
-#include "app/app_settings.h"
 #include "menus/main_screen.h"
+#include "state/app_settings.h"
 #include "tests/support/game_test.h"
 #include "toolkit/parental_gate.h"
 

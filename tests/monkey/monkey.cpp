@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "app/game_state.h"
 #include "engine/engine.h"
 #include "platform/bridge/native_callbacks.h"
+#include "state/game_state.h"
 #include "tests/support/game_test.h"
 
 using engine::Node;
@@ -85,8 +85,9 @@ std::vector<std::string> screens() {
 namespace {
 
 // The class names in `text` whose `Name::createScene()` is called, not
-// defined ("Scene* Name::createScene() {"). Scanned by hand: GCC 12 at -O2
-// warns inside std::regex, and warnings are errors.
+// defined ("Scene* Name::createScene() {"), or whose factory is handed on.
+// Scanned by hand: GCC 12 at -O2 warns inside std::regex, and warnings are
+// errors.
 void addCreateSceneCalls(const std::string& text, std::set<std::string>& opened) {
     static constexpr std::string_view kCall = "::createScene()";
     const auto isWord = [](char c) {
@@ -109,6 +110,18 @@ void addCreateSceneCalls(const std::string& text, std::set<std::string>& opened)
             definition = type >= 5 && text.compare(type - 5, 5, "Scene") == 0;
         }
         if (!definition)
+            opened.insert(text.substr(begin, at - begin));
+    }
+    // A factory handed on ("&Name::createScene"): the screen table, whose
+    // screens the others open by name, or a close-up moving on to its hub.
+    static constexpr std::string_view kFactory = "::createScene";
+    for (std::size_t at = text.find(kFactory); at != std::string::npos;
+         at = text.find(kFactory, at + kFactory.size())) {
+        if (text.compare(at, kCall.size(), kCall) == 0)
+            continue;
+        std::size_t begin = at;
+        while (begin > 0 && isWord(text[begin - 1])) --begin;
+        if (begin > 0 && begin < at && text[begin - 1] == '&')
             opened.insert(text.substr(begin, at - begin));
     }
 }

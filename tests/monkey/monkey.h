@@ -108,7 +108,8 @@ const std::vector<Room>& rooms();
 // table, close-ups included.
 std::vector<std::string> screens();
 // The screens the game's code under `sourceDir` opens: each `Name::
-// createScene()` it calls (app/, menus/, rooms/, toolkit/). Read from the
+// createScene()` it calls and each `&Name::createScene` it hands on, the
+// screen table's among them (app/, menus/, rooms/, toolkit/). Read from the
 // code, so a screen cannot drop out of the monkey's list unseen.
 std::set<std::string> screensOpenedIn(const std::filesystem::path& sourceDir);
 

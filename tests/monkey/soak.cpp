@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/game_state.h"
 #include "engine/base/log.h"
+#include "state/game_state.h"
 #include "tests/monkey/monkey.h"
 #include "tests/support/game_test.h"
 

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/game_state.h"
 #include "platform/bridge/native_callbacks.h"
+#include "state/game_state.h"
 #include "tests/support/game_test.h"
 
 using testing_support::GameTest;

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/game_application.h"
-#include "app/game_state.h"
 #include "platform/headless/headless_runtime.h"
+#include "state/game_state.h"
 
 namespace room_images {
 

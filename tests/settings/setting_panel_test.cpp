@@ -1,6 +1,6 @@
 // The settings button and the leave-room popup over a room.
 #include "menus/setting_panel.h"
-#include "app/game_state.h"
+#include "state/game_state.h"
 #include "tests/support/game_test.h"
 #include "tests/toolkit/recording_room.h"
 
@@ -18,7 +18,7 @@ class SettingPanelTest : public GameTest {
         frames(2);
         room = dynamic_cast<RecordingRoom*>(rt().screen());
         ASSERT_NE(room, nullptr);
-        panel = room->getSettingPanel();
+        panel = static_cast<SettingPanel*>(room->getSettingPanel());
         rt().bridge().clear();
         rt().audio().clearEffects();
     }

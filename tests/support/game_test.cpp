@@ -5,7 +5,7 @@
 #include <fstream>
 #include <random>
 
-#include "app/game_state.h"
+#include "state/game_state.h"
 
 namespace testing_support {
 

@@ -1,7 +1,8 @@
 // The room frame: how a room screen is put together, when it starts
 // listening, and how the leave-room popup and HoldTouchOFF gate its input.
-#include "app/game_state.h"
+#include "app/all_screens.h"
 #include "menus/setting_panel.h"
+#include "state/game_state.h"
 #include "tests/support/game_test.h"
 #include "tests/toolkit/recording_room.h"
 #include "toolkit/hint_helper.h"
@@ -15,6 +16,8 @@ class RoomFrameTest : public EngineTest {
   protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // The settings panel comes from the game's screen table.
+        installAllScreens();
         isIphone5 = true;
         Director::getInstance()->replaceScene(RecordingRoom::createScene());
         step();

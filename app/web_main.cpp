@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 
-#include "app/app_settings.h"
 #include "app/game_application.h"
 #include "engine/assets/file_utils.h"
 #include "engine/base/log.h"
@@ -24,6 +23,7 @@
 #include "platform/input_script.h"
 #include "platform/web/web_host.h"
 #include "platform/web/webgl_context.h"
+#include "state/app_settings.h"
 
 extern "C" {
 void glintvale_fail(const char* message);

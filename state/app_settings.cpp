@@ -1,4 +1,4 @@
-#include "app/app_settings.h"
+#include "state/app_settings.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/game_state.h"
+#include "state/game_state.h"
 
 std::int32_t whichLevel = 1;
 std::int32_t sound = 1;

@@ -15,14 +15,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_settings.h"
 #include "app/game_application.h"
-#include "app/game_state.h"
 #include "engine/director/director.h"
 #include "engine/services/key_value_store.h"
 #include "platform/headless/headless_runtime.h"
 #include "platform/input_script.h"
 #include "platform/jni/jni_bridge.h"
+#include "state/app_settings.h"
+#include "state/game_state.h"
 
 namespace fs = std::filesystem;
 
