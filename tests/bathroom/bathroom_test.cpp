@@ -69,7 +69,7 @@ TEST_F(BathroomTest, TheHubShowsThreeDirtyCornersAndEachOpensItsCloseUp) {
     EXPECT_EQ(BathroomCleaning::overlayPlace(1), Vec2(105, 333));
     EXPECT_EQ(BathroomCleaning::overlayPlace(2), Vec2(494, 412));
     EXPECT_EQ(BathroomCleaning::overlayPlace(3), Vec2(703, 166));
-    EXPECT_EQ(hub->getHintHelper(), nullptr);
+    ASSERT_NE(hub->getHintHelper(), nullptr) << "a hand pulses on each dirty corner";
 
     const char* screens[] = {"BathRoom_WashbasinView", "BathRoom_ToiletView",
                              "BathRoom_BathTabView"};
@@ -747,7 +747,7 @@ TEST_F(BathroomTest, TheMoveThatClearsTheLastDirtFinishesWithTheFingerStillDown)
 
 TEST_F(BathroomTest, EveryBathroomScreenWearsTheRoomFrame) {
     // Squashed to 0.8, tall-screen value 70, the settings panel on top;
-    // the close-ups carry the hint overlay, the hub does not.
+    // every one carries the hint overlay (the hub's hands pulse on its corners).
     for (int closeUp : {0, 1, 2, 3}) {
         if (closeUp != 0)
             open(closeUp);
@@ -757,11 +757,9 @@ TEST_F(BathroomTest, EveryBathroomScreenWearsTheRoomFrame) {
         EXPECT_FLOAT_EQ(room->getScaleY(), 0.8f);
         EXPECT_FLOAT_EQ(room->getTallScreenValue(), 70);
         EXPECT_EQ(room->getSettingPanel()->getLocalZOrder(), 1000);
-        if (closeUp == 0) {
-            EXPECT_EQ(room->getHintHelper(), nullptr);
-        } else {
-            ASSERT_NE(room->getHintHelper(), nullptr);
-            EXPECT_EQ(room->getHintHelper()->getLocalZOrder(), 100);
+        ASSERT_NE(room->getHintHelper(), nullptr);
+        EXPECT_EQ(room->getHintHelper()->getLocalZOrder(), 100);
+        if (closeUp != 0) {
             player->leaveRoom();
             player->enterBathroom();
         }

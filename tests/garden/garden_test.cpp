@@ -111,7 +111,7 @@ TEST_F(GardenPlaythroughTest, TheHandShowsEachStepWhereTheFingerMustGo) {
         ASSERT_EQ(z->getStep(), step);
         hint = p.readHint();
         ASSERT_TRUE(hint);
-        expectNear(hint->from, {610, 493});
+        expectNear(hint->from, z->hintStart(step));
         const toolkit::DragTool& tool = z->getDragTool(step);
         EXPECT_TRUE(tool.sprite()->getBoundingBox().containsPoint(hint->from)) << "on the tool";
         const Vec2 end = tool.fingerFor(z->getPlantingPoint());
@@ -479,7 +479,10 @@ TEST_F(CloseUpTest, EveryHeightIsLoweredByTheTallScreenValue) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.node->getPosition(), c.at) << c.what;
     EXPECT_EQ(z->getPlantingPoint(), Vec2(395, 180));
-    EXPECT_EQ(z->hintStart(), Vec2(610, 493));
+    for (int step = 1; step <= 3; ++step) {
+        const engine::Rect tool = z->getTool(step)->getBoundingBox();
+        EXPECT_EQ(z->hintStart(step), Vec2(tool.getMidX(), tool.getMidY())) << "on tool " << step;
+    }
 }
 
 TEST_F(GardenTest, ThePopupBlocksDragsAndReleases) {
