@@ -331,6 +331,7 @@ void RoomCleaning::touchRemotes() {
     const Rect button = toolkit::touchArea(remote);
     if (button.containsPoint(touchPoint) && remote->getOpacity() == 254) {
         TapSound();
+        hideHint();  // the hand on the button has done its work
         remote->setOpacity(253);
         if (tv) {
             roomObjects[2]->stopAllActions();

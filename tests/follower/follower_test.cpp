@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iomanip>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -21,6 +24,7 @@
 #include "engine/engine.h"
 #include "tests/support/game_test.h"
 #include "tests/support/glass_check.h"
+#include "toolkit/effects.h"
 
 using engine::Vec2;
 
@@ -72,6 +76,8 @@ class Child {
     bool playEverything(std::string& why);
     // Screens left to room selection or to their room by finishing them.
     const std::map<std::string, int>& finished() const { return finished_; }
+    // Called with every hand the child is about to follow.
+    void watchHands(std::function<void(const HandSeen&)> watcher) { watcher_ = std::move(watcher); }
 
   private:
     // Waits up to `patience` seconds for a hand, then watches it.
@@ -109,6 +115,7 @@ class Child {
     float miss_;
     int tries_ = 0;
     bool stuck_ = false;
+    std::function<void(const HandSeen&)> watcher_;
     // A screen where following the hands this often never ends is lost.
     static constexpr int kTriesPerScreen = 250;
     int triesHere_ = 0;
@@ -289,6 +296,8 @@ bool Child::playEverything(std::string& why) {
             continue;
         }
         ++triesHere_;
+        if (watcher_)
+            watcher_(*hand);
         follow(*hand);
     }
     why += "still playing after 1500 turns" + log_.str();
@@ -317,6 +326,64 @@ TEST_F(FollowerTest, AChildFollowingOnlyTheHandsFinishesEveryRoomAndCloseUp) {
         };
         EXPECT_EQ(child.finished(), expected);
     }
+}
+
+// What the hands point at, step by step, as the child meets them: the
+// picture under the fingertip (a tap) or under the start of the slide (a
+// drag), its touch area and what is drawn of it, both on the glass. Every
+// touch area is at least finger-sized; the table is printed for the notes.
+TEST_F(FollowerTest, EveryStepsTargetIsFingerSizedOnTheGlass) {
+    launch();
+    Child child(rt(), 0);
+    std::string last;
+    int step = 0;
+    HandSeen previous;
+    std::cout
+        << "| Screen | Step | Hint | Target | Touch area on the glass | Drawn on the glass |\n"
+        << "|---|---|---|---|---|---|\n";
+    child.watchHands([&](const HandSeen& hand) {
+        const std::string screen = rt().screenName();
+        if (screen != last) {
+            last = screen;
+            step = 0;
+        } else if (hand.from == previous.from && hand.to == previous.to) {
+            return;  // the same step once more
+        }
+        previous = hand;
+        ++step;
+        // The front-most picture in play under the point is what it means
+        // (the highest z-order; of equal ones, the one drawn last).
+        const Vec2 at = hand.from;
+        const engine::Sprite* target = nullptr;
+        for (const engine::Node* n : testing_support::spritesInPlay(rt().screen()))
+            if (testing_support::glassBox(n).containsPoint(at) &&
+                (!target || n->getLocalZOrder() >= target->getLocalZOrder()))
+                target = static_cast<const engine::Sprite*>(n);
+        std::ostringstream row;
+        row << std::fixed << std::setprecision(0) << "| " << screen << " | " << step << " | "
+            << (hand.slide ? "slide" : "pulse") << " (" << hand.from.x << ", " << hand.from.y
+            << ")";
+        if (hand.slide)
+            row << " to (" << hand.to.x << ", " << hand.to.y << ")";
+        if (!target) {
+            std::cout << row.str() << " | none under the hand | | |\n";
+            ADD_FAILURE() << "nothing drawn under the hand: " << row.str();
+            return;
+        }
+        const engine::Node* layer = target->getParent();
+        const engine::Rect area = toolkit::touchArea(target);
+        const Vec2 low = layer->convertToWorldSpace({area.getMinX(), area.getMinY()});
+        const Vec2 high = layer->convertToWorldSpace({area.getMaxX(), area.getMaxY()});
+        const float w = std::abs(high.x - low.x);
+        const float h = std::abs(high.y - low.y);
+        const engine::Rect drawn = testing_support::drawnGlassBox(target);
+        row << " | " << target->getFileName() << " | " << w << " x " << h << " | "
+            << drawn.size.width << " x " << drawn.size.height << " |";
+        std::cout << row.str() << "\n";
+        EXPECT_GE(std::min(w, h), toolkit::kFingerSize - 0.5f) << row.str();
+    });
+    std::string why;
+    EXPECT_TRUE(child.playEverything(why)) << why;
 }
 
 }  // namespace

@@ -215,7 +215,8 @@ TEST_F(LivingRoomTest, RemoteControlsAreHeldUpAndTheirButtonsSwitchOff) {
         // Touches in the 1.5 s that follow do nothing.
         player->tapNode(remote);
         player->tap(heldButton);
-        advance(1.0);
+        EXPECT_FALSE(hand()->isVisible()) << "the pressed button's hand is done";
+        advance(1.3);
         EXPECT_EQ(r->getStep(), c.step);
         advance(0.3);
         EXPECT_EQ(r->getStep(), c.step + 1);
