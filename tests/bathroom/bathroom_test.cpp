@@ -91,6 +91,39 @@ TEST_F(BathroomTest, TheHubShowsThreeDirtyCornersAndEachOpensItsCloseUp) {
     }
 }
 
+TEST_F(BathroomTest, AHandPulsesOnEachDirtyCornerAndStaysAfterAWrongTouch) {
+    // One hand per corner still to clean, on what the glass shows of it,
+    // within a second of the hub; a tap on the clean floor leaves them.
+    for (bool oneDone : {false, true}) {
+        SCOPED_TRACE(oneDone ? "washbasin done" : "all dirty");
+        if (oneDone) {
+            open(bathroom_test::kWashbasin);
+            player->finishCloseUp();
+            ASSERT_EQ(screenName(), "BathroomCleaning");
+        }
+        BathroomCleaning* hub = player->hub();
+        const HintHelper* hints = hub->getHintHelper();
+        ASSERT_NE(hints, nullptr);
+        advance(0.3);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int n = 1; n <= 3; ++n) {
+                const Sprite* hand = hints->getHand(n - 1);
+                const bool dirty = !(oneDone && n == 1);
+                EXPECT_EQ(hand->isVisible(), dirty) << "corner " << n;
+                if (!dirty)
+                    continue;
+                EXPECT_EQ(hand->getPosition(), hub->cornerHint(n));
+                EXPECT_GE(testing_support::glassMargin(hub->getOverlay(n), hand->getPosition()),
+                          testing_support::kTapHintMargin)
+                    << "corner " << n;
+            }
+            player->tap({384, 80});  // the floor below the bath mat
+            advance(0.5);
+            EXPECT_EQ(screenName(), "BathroomCleaning");
+        }
+    }
+}
+
 TEST_F(BathroomTest, AFinishedCornerShowsCleanAndCannotBeTouched) {
     open(bathroom_test::kWashbasin);
     player->finishCloseUp();
