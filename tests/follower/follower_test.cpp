@@ -76,6 +76,9 @@ class Child {
     bool playEverything(std::string& why);
     // Screens left to room selection or to their room by finishing them.
     const std::map<std::string, int>& finished() const { return finished_; }
+    // How long the child waited for the last hand it saw, after its own
+    // last touch, in seconds.
+    double waited() const { return waited_ / 60.0; }
     // Called with every hand the child is about to follow.
     void watchHands(std::function<void(const HandSeen&)> watcher) { watcher_ = std::move(watcher); }
 
@@ -115,6 +118,7 @@ class Child {
     float miss_;
     int tries_ = 0;
     bool stuck_ = false;
+    int waited_ = 0;
     std::function<void(const HandSeen&)> watcher_;
     // A screen where following the hands this often never ends is lost.
     static constexpr int kTriesPerScreen = 250;
@@ -166,8 +170,10 @@ std::optional<HandSeen> Child::look(double patience) {
     const engine::RefPtr<engine::Node> screen(rt_.screen());
     const auto still = [&] { return rt_.screen() == screen.get(); };
     std::vector<const engine::Sprite*> hands = handsShown(screen.get());
+    waited_ = 0;
     for (int f = 0; f < patience * 60 && hands.empty() && still(); ++f) {
         frame();
+        ++waited_;
         hands = handsShown(screen.get());
     }
     if (hands.empty() || !still())
@@ -339,8 +345,8 @@ TEST_F(FollowerTest, EveryStepsTargetIsFingerSizedOnTheGlass) {
     int step = 0;
     HandSeen previous;
     std::cout
-        << "| Screen | Step | Hint | Target | Touch area on the glass | Drawn on the glass |\n"
-        << "|---|---|---|---|---|---|\n";
+        << "| Screen | Hand | Hint | Shown after | Target | Touch area on the glass | Drawn |\n"
+        << "|---|---|---|---|---|---|---|\n";
     child.watchHands([&](const HandSeen& hand) {
         const std::string screen = rt().screenName();
         if (screen != last) {
@@ -365,6 +371,7 @@ TEST_F(FollowerTest, EveryStepsTargetIsFingerSizedOnTheGlass) {
             << ")";
         if (hand.slide)
             row << " to (" << hand.to.x << ", " << hand.to.y << ")";
+        row << std::setprecision(2) << " | " << child.waited() << " s" << std::setprecision(0);
         if (!target) {
             std::cout << row.str() << " | none under the hand | | |\n";
             ADD_FAILURE() << "nothing drawn under the hand: " << row.str();
