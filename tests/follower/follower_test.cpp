@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <iomanip>
 #include <iostream>
@@ -79,6 +80,9 @@ class Child {
     // How long the child waited for the last hand it saw, after its own
     // last touch, in seconds.
     double waited() const { return waited_ / 60.0; }
+    // How long the screen had been at rest (nothing of its own pictures
+    // moving or changing) when that hand showed, in seconds.
+    double atRest() const { return atRest_ / 60.0; }
     // Called with every hand the child is about to follow.
     void watchHands(std::function<void(const HandSeen&)> watcher) { watcher_ = std::move(watcher); }
 
@@ -118,7 +122,12 @@ class Child {
     float miss_;
     int tries_ = 0;
     bool stuck_ = false;
+    bool late_ = false;
     int waited_ = 0;
+    int atRest_ = 0;
+    std::uint64_t frames_ = 0;
+    std::uint64_t lastChange_ = 0;
+    std::string picture_;
     std::function<void(const HandSeen&)> watcher_;
     // A screen where following the hands this often never ends is lost.
     static constexpr int kTriesPerScreen = 250;
@@ -142,8 +151,31 @@ class Child {
     std::ostringstream log_;
 };
 
+// What the screen's own pictures look like now (not the hint hands, not
+// particles): the child notices when anything in it moves or changes.
+std::string picture(const engine::Node* screen) {
+    std::ostringstream out;
+    if (!screen)
+        return {};
+    for (const auto& child : screen->getChildren()) {
+        const auto* s = dynamic_cast<const engine::Sprite*>(child.get());
+        if (!s)
+            continue;
+        out << s->getFileName() << s->isVisible() << int{s->getOpacity()} << s->getPositionX()
+            << ',' << s->getPositionY() << ',' << s->getScaleX() << ',' << s->getScaleY() << ','
+            << s->getRotation() << ';';
+    }
+    return out.str();
+}
+
 void Child::frame() {
     rt_.frame();
+    ++frames_;
+    std::string now_picture = picture(rt_.screen());
+    if (now_picture != picture_) {
+        picture_ = std::move(now_picture);
+        lastChange_ = frames_;
+    }
     const std::string now = rt_.screenName();
     if (now == lastScreen_)
         return;
@@ -178,6 +210,10 @@ std::optional<HandSeen> Child::look(double patience) {
     }
     if (hands.empty() || !still())
         return std::nullopt;
+    // A new step's hand must come within a second of the screen coming to
+    // rest (the step beginning); a hand that was showing all along counts
+    // as on time.
+    atRest_ = waited_ == 0 ? 0 : static_cast<int>(frames_ - lastChange_);
     const engine::Sprite* hand = hands.front();
     const auto visible = [&] { return still() && shown(hand) && hand->getOpacity() > 0; };
     // A pulse stays on its point; a slide rests at its end 0.1 s at most.
@@ -266,7 +302,7 @@ bool Child::playEverything(std::string& why) {
         if (name == "Level_screen") {
             if (nextTile == std::size(tiles)) {
                 why += log_.str();
-                return !stuck_;
+                return !stuck_ && !late_;
             }
             wait(2.1);
             tapPicture(tiles[nextTile]);
@@ -302,6 +338,11 @@ bool Child::playEverything(std::string& why) {
             continue;
         }
         ++triesHere_;
+        if (atRest_ > 60)
+            why += "on " + name + " a hand came " + std::to_string(atRest()) +
+                   " s after the screen came to rest (frame " + std::to_string(rt_.frameNumber()) +
+                   ")\n";
+        late_ = late_ || atRest_ > 60;
         if (watcher_)
             watcher_(*hand);
         follow(*hand);
@@ -371,7 +412,8 @@ TEST_F(FollowerTest, EveryStepsTargetIsFingerSizedOnTheGlass) {
             << ")";
         if (hand.slide)
             row << " to (" << hand.to.x << ", " << hand.to.y << ")";
-        row << std::setprecision(2) << " | " << child.waited() << " s" << std::setprecision(0);
+        row << std::setprecision(2) << " | " << child.waited() << " s (at rest " << child.atRest()
+            << " s)" << std::setprecision(0);
         if (!target) {
             std::cout << row.str() << " | none under the hand | | |\n";
             ADD_FAILURE() << "nothing drawn under the hand: " << row.str();
