@@ -88,7 +88,8 @@ void DragTool::show() {
 }
 
 bool DragTool::pickUp(Vec2 touch, HintHelper* hints) {
-    if (!isIdle() || !sprite_->getBoundingBox().containsPoint(touch))
+    // A narrow object (a cup) is taken a little beside its picture too.
+    if (!isIdle() || !touchArea(sprite_).containsPoint(touch))
         return false;
     if (options_.tapSound)
         TapSound();

@@ -135,9 +135,10 @@ class DragTool {
 
     // Makes a hidden tool touchable (opacity 255) where it stands.
     void show();
-    // Touch-down: when the touch lies in the tool's hit box and the tool is
-    // idle: tap sound, hint hand 0 hidden, held (254), onPickUp. True if it
-    // was picked up.
+    // Touch-down: when the touch lies in the tool's touch area (its hit
+    // box grown to finger size, toolkit::touchArea) and the tool is idle:
+    // tap sound, hint hand 0 hidden, held (254), onPickUp. True if it was
+    // picked up.
     bool pickUp(engine::Vec2 touch, HintHelper* hints);
     // Touch-move: while held the tool rides at touch + rideOffset, at dragZ.
     // True while it is held.

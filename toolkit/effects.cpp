@@ -1,5 +1,8 @@
 #include "toolkit/effects.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "engine/services/audio.h"
@@ -19,6 +22,26 @@ void celebrateAndMoveOn(engine::Node* screen, std::function<engine::Scene*()> ne
 
 void celebrateAndMoveOn(engine::Node* screen, ScreenId next) {
     celebrateAndMoveOn(screen, [next] { return makeScreen(next); });
+}
+
+engine::Rect fingerSized(const engine::Node* layer, engine::Rect box) {
+    // How much one unit of the layer is on the glass, each way.
+    float perX = 1;
+    float perY = 1;
+    if (layer) {
+        const engine::Vec2 o = layer->convertToWorldSpace({0, 0});
+        const engine::Vec2 x = layer->convertToWorldSpace({1, 0});
+        const engine::Vec2 y = layer->convertToWorldSpace({0, 1});
+        perX = std::max(std::abs(x.x - o.x), 1e-3f);
+        perY = std::max(std::abs(y.y - o.y), 1e-3f);
+    }
+    const float width = std::max(box.size.width, kFingerSize / perX);
+    const float height = std::max(box.size.height, kFingerSize / perY);
+    return {box.getMidX() - width / 2, box.getMidY() - height / 2, width, height};
+}
+
+engine::Rect touchArea(const engine::Node* sprite) {
+    return fingerSized(sprite->getParent(), sprite->getBoundingBox());
 }
 }  // namespace toolkit
 

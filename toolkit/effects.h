@@ -35,4 +35,14 @@ void celebrateAndMoveOn(engine::Node* screen, ScreenId next);
 // Every effect in the game plays once, at pitch 1, centred, full gain; the
 // music switch does not silence effects.
 void playSoundEffect(const std::string& file);
+
+// The smallest touch area a small child's finger finds reliably, in design
+// units on the glass (after the room layer's squash), both ways.
+inline constexpr float kFingerSize = 64;
+// `box`, a rectangle of `layer`'s own coordinates, grown about its centre
+// until it is at least kFingerSize on the glass in both directions; a box
+// already that big is returned as it is. The picture is not touched.
+engine::Rect fingerSized(const engine::Node* layer, engine::Rect box);
+// Where a touch takes a sprite: its hit box, grown to finger size.
+engine::Rect touchArea(const engine::Node* sprite);
 }  // namespace toolkit

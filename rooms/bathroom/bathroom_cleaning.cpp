@@ -1,5 +1,7 @@
 #include "rooms/bathroom/bathroom_cleaning.h"
 
+#include <algorithm>
+
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
@@ -9,6 +11,7 @@
 #include "state/game_state.h"
 #include "toolkit/drag_tool.h"
 #include "toolkit/effects.h"
+#include "toolkit/hint_helper.h"
 #include "toolkit/navigation.h"
 
 using namespace engine;
@@ -31,7 +34,7 @@ bool cornerDone(int n) {
 
 BathroomCleaning::BathroomCleaning()
     : RoomFrame(
-          {.tallScreenValue = 70, .hasHintOverlay = false, .releaseCallsToolTouchEnd = false}) {}
+          {.tallScreenValue = 70, .hasHintOverlay = true, .releaseCallsToolTouchEnd = false}) {}
 
 Scene* BathroomCleaning::createScene() {
     return toolkit::createSceneWith<BathroomCleaning>();
@@ -57,7 +60,32 @@ bool BathroomCleaning::buildRoom() {
 
     if (isWashBasinDone && isToiletCleaningDone && isBathTabDone)
         toolkit::celebrateAndMoveOn(this, toolkit::ScreenId::RoomSelection);
+    else
+        showCornerHints();
     return true;
+}
+
+void BathroomCleaning::showCornerHints() {
+    // A child who cannot read sees what to touch: a hand pulses on every
+    // corner still dirty, one hand each. The hand lies below its fingertip,
+    // so on the bathtub at the right edge it stays on the glass.
+    if (!hintHelper)
+        return;
+    for (int n = 1; n <= 3; ++n)
+        if (!cornerDone(n))
+            hintHelper->ShowHand(0.2f, 100, 100000, cornerHint(n), n - 1);
+}
+
+Vec2 BathroomCleaning::cornerHint(int n) const {
+    // The middle of what the glass shows of the overlay.
+    const Rect box = overlays[n - 1]->getBoundingBox();
+    const Vec2 low = convertToNodeSpace({0, 0});
+    const Vec2 high = convertToNodeSpace({768, 1024});
+    const float minX = std::max(box.getMinX(), low.x);
+    const float maxX = std::min(box.getMaxX(), high.x);
+    const float minY = std::max(box.getMinY(), low.y);
+    const float maxY = std::min(box.getMaxY(), high.y);
+    return {(minX + maxX) / 2, (minY + maxY) / 2};
 }
 
 bool BathroomCleaning::RoomTouchBegan() {

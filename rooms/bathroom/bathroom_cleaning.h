@@ -3,7 +3,8 @@
 // overlay opens that corner's close-up; each close-up, when finished, sets
 // its done flag and comes back to a new hub, which then shows that corner
 // clean. A hub made with all three done bursts the room-completed effect
-// and returns to room selection 2 s later. No tools, no hints.
+// and returns to room selection 2 s later. No tools; a hand pulses on each
+// corner still to clean.
 #pragma once
 
 #include "engine/scene/sprite.h"
@@ -20,6 +21,8 @@ class BathroomCleaning : public toolkit::RoomFrame {
     engine::Sprite* getBackground() const { return background; }
     engine::Sprite* getOverlay(int n) const { return overlays[n - 1]; }
     static engine::Vec2 overlayPlace(int n);
+    // Where the hand pulses on corner n while it is dirty.
+    engine::Vec2 cornerHint(int n) const;
 
   protected:
     bool buildRoom() override;
@@ -28,6 +31,7 @@ class BathroomCleaning : public toolkit::RoomFrame {
   private:
     friend BathroomCleaning* toolkit::createScreen<BathroomCleaning>();
     BathroomCleaning();
+    void showCornerHints();
 
     engine::Sprite* background = nullptr;
     engine::Sprite* overlays[3] = {};

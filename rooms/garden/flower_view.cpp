@@ -250,9 +250,25 @@ void FlowerView::dragWasteTree() {
             park(dustbinParts[1]);
             stepCounter = 2;
             DisplayIndication(2);
+        } else {
+            showTreeHint();
         }
         selectedWasteTree = 0;
     });
+}
+
+void FlowerView::showTreeHint() {
+    // Trees are left: the hand slides from the next one on the ground to
+    // the bin, as it did for the first, so the step still shows itself.
+    if (!hintHelper)
+        return;
+    for (int t = 0; t < kTrees; ++t) {
+        if (wasteTrees[t]->getOpacity() == kIdle && selectedWasteTree != t + 1) {
+            hintHelper->ShowHandOneDirectional(0.2f, 60, 10000, 2.0f, wasteTreePoints[t],
+                                               binDropPoint, 0);
+            return;
+        }
+    }
 }
 
 void FlowerView::ToolTouchEnd() {
@@ -266,6 +282,8 @@ void FlowerView::ToolTouchEnd() {
                 // Another tree may have been picked up meanwhile: keep it.
                 if (selectedWasteTree == t)
                     selectedWasteTree = 0;
+                if (selectedWasteTree == 0)
+                    showTreeHint();
             });
             break;
         }

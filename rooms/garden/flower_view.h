@@ -69,6 +69,7 @@ class FlowerView : public toolkit::RoomFrame {
 
     void hideHint();
     void dragWasteTree();
+    void showTreeHint();
     std::span<engine::Sprite* const> dirtSprites() const { return {dirtPatches, kDirtPatches}; }
     std::span<engine::Sprite* const> leafSprites() const { return {leaves, kLeaves}; }
     void RoomCompleted();

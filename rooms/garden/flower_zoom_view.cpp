@@ -42,8 +42,11 @@ FlowerZoomView* FlowerZoomView::create() {
     return toolkit::createScreen<FlowerZoomView>();
 }
 
-Vec2 FlowerZoomView::hintStart() const {
-    return {610, 623 - tallScreenValue};
+Vec2 FlowerZoomView::hintStart(int step) const {
+    // One start for all three tools would leave the hand beside each of
+    // them, over the pot's side: a child follows the hand from the tool.
+    const Rect box = tools[step - 1]->getBoundingBox();
+    return {box.getMidX(), box.getMidY()};
 }
 
 bool FlowerZoomView::buildRoom() {
@@ -123,7 +126,7 @@ void FlowerZoomView::DisplayIndication(int step) {
     // The hand ends where the finger must be for the tool's working part to
     // reach the planting point.
     if (hintHelper)
-        hintHelper->ShowHandOneDirectional(0.2f, 60, 10000, 2.0f, hintStart(),
+        hintHelper->ShowHandOneDirectional(0.2f, 60, 10000, 2.0f, hintStart(step),
                                            tool.fingerFor(plantingPoint), 0);
 }
 

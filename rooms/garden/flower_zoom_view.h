@@ -40,8 +40,9 @@ class FlowerZoomView : public toolkit::RoomFrame {
     engine::Vec2 getToolPoint(int n) const { return toolPoints[n - 1]; }
     engine::Vec2 getPlantingPoint() const { return plantingPoint; }
     engine::ParticleSystem* getJugWater() const { return jugWater; }
-    // Where the hint hand starts for every tool.
-    engine::Vec2 hintStart() const;
+    // Where the hint hand starts for the tool of `step` (1 to 3): on the
+    // middle of its picture, where a finger picks it up.
+    engine::Vec2 hintStart(int step) const;
 
     // The three tools: the trowel, the seed bag and the watering can. Each
     // rides above the finger; its working square is the part that has to be

@@ -325,11 +325,13 @@ bool RoomCleaning::RoomTouchBegan() {
 void RoomCleaning::touchRemotes() {
     const bool tv = stepCounter == 1;
     Sprite* remote = tv ? tvRemote : acRemote;
-    // The power button, where the held-up remote's artwork draws it.
-    const Rect button = tv ? Rect{tvRemote->getPositionX() + 2, tvRemote->getPositionY(), 30, 30}
-                           : Rect{315, 562, 30, 30};
+    // Held up, the remote is all there is to touch (the backdrop covers the
+    // room), so its whole picture is the power button: a small finger
+    // aiming at the drawn button cannot miss it.
+    const Rect button = toolkit::touchArea(remote);
     if (button.containsPoint(touchPoint) && remote->getOpacity() == 254) {
         TapSound();
+        hideHint();  // the hand on the button has done its work
         remote->setOpacity(253);
         if (tv) {
             roomObjects[2]->stopAllActions();
@@ -355,7 +357,15 @@ void RoomCleaning::touchRemotes() {
         remote->runAction(Spawn::create(
             {ScaleTo::create(0.5f, tv ? 1.5f : 1.1f), MoveTo::create(0.5f, kRemoteHeldAt)}));
         hideHint();
+        // The hand comes back on the power button once the remote is up.
+        if (hintHelper)
+            hintHelper->ShowHand(0.5f, 100, 100000, powerButton(tv), 0);
     }
+}
+
+Vec2 RoomCleaning::powerButton(bool tv) {
+    // The middle of the button as the held-up remote's artwork draws it.
+    return tv ? kRemoteHeldAt + Vec2{17, 15} : Vec2{330, 577};
 }
 
 void RoomCleaning::tidyByTap(int step) {

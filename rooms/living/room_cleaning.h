@@ -53,6 +53,9 @@ class RoomCleaning : public toolkit::RoomFrame {
     engine::Rect dirtMoverWorkingSquare(engine::Vec2 mover) const;
     static engine::Rect wiperWorkingSquare(engine::Vec2 wiper);
     static engine::Rect vacuumWorkingArea(engine::Vec2 vacuum);
+    // The middle of a held-up remote's power button (TV or AC remote),
+    // where its hint hand points.
+    static engine::Vec2 powerButton(bool tv);
     // Where a carried teapot, cup or litter piece rides above the finger.
     static constexpr engine::Vec2 kCarriedAbove{0, 40};
 

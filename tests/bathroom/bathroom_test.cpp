@@ -69,7 +69,7 @@ TEST_F(BathroomTest, TheHubShowsThreeDirtyCornersAndEachOpensItsCloseUp) {
     EXPECT_EQ(BathroomCleaning::overlayPlace(1), Vec2(105, 333));
     EXPECT_EQ(BathroomCleaning::overlayPlace(2), Vec2(494, 412));
     EXPECT_EQ(BathroomCleaning::overlayPlace(3), Vec2(703, 166));
-    EXPECT_EQ(hub->getHintHelper(), nullptr);
+    ASSERT_NE(hub->getHintHelper(), nullptr) << "a hand pulses on each dirty corner";
 
     const char* screens[] = {"BathRoom_WashbasinView", "BathRoom_ToiletView",
                              "BathRoom_BathTabView"};
@@ -88,6 +88,39 @@ TEST_F(BathroomTest, TheHubShowsThreeDirtyCornersAndEachOpensItsCloseUp) {
         rt().frame();
         player->enterBathroom();
         ASSERT_EQ(screenName(), "BathroomCleaning");
+    }
+}
+
+TEST_F(BathroomTest, AHandPulsesOnEachDirtyCornerAndStaysAfterAWrongTouch) {
+    // One hand per corner still to clean, on what the glass shows of it,
+    // within a second of the hub; a tap on the clean floor leaves them.
+    for (bool oneDone : {false, true}) {
+        SCOPED_TRACE(oneDone ? "washbasin done" : "all dirty");
+        if (oneDone) {
+            open(bathroom_test::kWashbasin);
+            player->finishCloseUp();
+            ASSERT_EQ(screenName(), "BathroomCleaning");
+        }
+        BathroomCleaning* hub = player->hub();
+        const HintHelper* hints = hub->getHintHelper();
+        ASSERT_NE(hints, nullptr);
+        advance(0.3);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int n = 1; n <= 3; ++n) {
+                const Sprite* hand = hints->getHand(n - 1);
+                const bool dirty = !(oneDone && n == 1);
+                EXPECT_EQ(hand->isVisible(), dirty) << "corner " << n;
+                if (!dirty)
+                    continue;
+                EXPECT_EQ(hand->getPosition(), hub->cornerHint(n));
+                EXPECT_GE(testing_support::glassMargin(hub->getOverlay(n), hand->getPosition()),
+                          testing_support::kTapHintMargin)
+                    << "corner " << n;
+            }
+            player->tap({384, 80});  // the floor below the bath mat
+            advance(0.5);
+            EXPECT_EQ(screenName(), "BathroomCleaning");
+        }
     }
 }
 
@@ -747,7 +780,7 @@ TEST_F(BathroomTest, TheMoveThatClearsTheLastDirtFinishesWithTheFingerStillDown)
 
 TEST_F(BathroomTest, EveryBathroomScreenWearsTheRoomFrame) {
     // Squashed to 0.8, tall-screen value 70, the settings panel on top;
-    // the close-ups carry the hint overlay, the hub does not.
+    // every one carries the hint overlay (the hub's hands pulse on its corners).
     for (int closeUp : {0, 1, 2, 3}) {
         if (closeUp != 0)
             open(closeUp);
@@ -757,11 +790,9 @@ TEST_F(BathroomTest, EveryBathroomScreenWearsTheRoomFrame) {
         EXPECT_FLOAT_EQ(room->getScaleY(), 0.8f);
         EXPECT_FLOAT_EQ(room->getTallScreenValue(), 70);
         EXPECT_EQ(room->getSettingPanel()->getLocalZOrder(), 1000);
-        if (closeUp == 0) {
-            EXPECT_EQ(room->getHintHelper(), nullptr);
-        } else {
-            ASSERT_NE(room->getHintHelper(), nullptr);
-            EXPECT_EQ(room->getHintHelper()->getLocalZOrder(), 100);
+        ASSERT_NE(room->getHintHelper(), nullptr);
+        EXPECT_EQ(room->getHintHelper()->getLocalZOrder(), 100);
+        if (closeUp != 0) {
             player->leaveRoom();
             player->enterBathroom();
         }

@@ -111,7 +111,7 @@ TEST_F(GardenPlaythroughTest, TheHandShowsEachStepWhereTheFingerMustGo) {
         ASSERT_EQ(z->getStep(), step);
         hint = p.readHint();
         ASSERT_TRUE(hint);
-        expectNear(hint->from, {610, 493});
+        expectNear(hint->from, z->hintStart(step));
         const toolkit::DragTool& tool = z->getDragTool(step);
         EXPECT_TRUE(tool.sprite()->getBoundingBox().containsPoint(hint->from)) << "on the tool";
         const Vec2 end = tool.fingerFor(z->getPlantingPoint());
@@ -369,6 +369,47 @@ TEST_F(GardenTest, AThrownTreeSpinsIntoTheBinAndAReleasedOneWalksBackWithTouchOn
     EXPECT_EQ(r->getDustbinPart(1)->getPosition(), kParked);
 }
 
+TEST_F(GardenTest, WhileTreesRemainTheHandSlidesFromTheNextOneToTheBin) {
+    FlowerView* r = g();
+    const Sprite* hand = r->getHintHelper()->getHand(0);
+    // Where the hand shows next, waiting a second at most: a new slide
+    // shows at its start.
+    const auto slideStart = [&]() -> std::optional<Vec2> {
+        for (int f = 0; f < 60 && !hand->isVisible(); ++f) rt().frame();
+        if (!hand->isVisible())
+            return std::nullopt;
+        return hand->getPosition();
+    };
+    // Tree 1 thrown: the hand comes back, from tree 2.
+    player->dragTo(r->getWasteTreePoint(1), r->getBinDropPoint(), 12);
+    player->up(r->getBinDropPoint());
+    advance(0.4);
+    std::optional<Vec2> start = slideStart();
+    ASSERT_TRUE(start) << "no hand within a second of the throw";
+    EXPECT_EQ(*start, r->getWasteTreePoint(2));
+    advance(0.1);  // touch is back on after the throw
+    // A wrong drag: tree 3 let go short of the bin hides the hand while it
+    // is held, and it comes back once the tree is home.
+    player->dragTo(r->getWasteTreePoint(3), {400, 300}, 5);
+    EXPECT_FALSE(hand->isVisible());
+    player->up({400, 300});
+    advance(0.5);
+    start = slideStart();
+    ASSERT_TRUE(start) << "no hand within a second of the tree's return";
+    EXPECT_EQ(*start, r->getWasteTreePoint(2));
+    // Trees 2 and 3 thrown: the last one's turn.
+    for (int t : {2, 3}) {
+        player->dragTo(r->getWasteTreePoint(t), r->getBinDropPoint(), 12);
+        player->up(r->getBinDropPoint());
+        advance(0.7);
+    }
+    for (int t = 1; t <= 3; ++t) EXPECT_EQ(r->getWasteTree(t)->getOpacity(), 0) << "tree " << t;
+    for (int f = 0; f < 200 && hand->isVisible(); ++f) rt().frame();  // the gap of a slide
+    start = slideStart();
+    ASSERT_TRUE(start);
+    EXPECT_LT((*start - r->getWasteTreePoint(4)).length(), 1.0f);
+}
+
 TEST_F(GardenTest, PotsAndToolsReactOnlyInTheirStep) {
     FlowerView* r = g();
     // Step 1: a tap on a pot plants nothing.
@@ -479,7 +520,10 @@ TEST_F(CloseUpTest, EveryHeightIsLoweredByTheTallScreenValue) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.node->getPosition(), c.at) << c.what;
     EXPECT_EQ(z->getPlantingPoint(), Vec2(395, 180));
-    EXPECT_EQ(z->hintStart(), Vec2(610, 493));
+    for (int step = 1; step <= 3; ++step) {
+        const engine::Rect tool = z->getTool(step)->getBoundingBox();
+        EXPECT_EQ(z->hintStart(step), Vec2(tool.getMidX(), tool.getMidY())) << "on tool " << step;
+    }
 }
 
 TEST_F(GardenTest, ThePopupBlocksDragsAndReleases) {

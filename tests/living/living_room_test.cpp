@@ -196,12 +196,15 @@ TEST_F(LivingRoomTest, RemoteControlsAreHeldUpAndTheirButtonsSwitchOff) {
         advance(0.5);
         EXPECT_EQ(remote->getPosition(), Vec2(345, 540));
         EXPECT_FLOAT_EQ(remote->getScale(), c.heldScale);
-        // A second tap on the held remote is no new pick-up.
-        player->tapNode(remote);
-        EXPECT_EQ(remote->getOpacity(), 254);
-
+        // Held up, the hand pulses on its power button.
         const Vec2 heldButton = c.step == 1 ? Vec2{345 + 17, 540 + 15} : Vec2{330, 577};
-        player->tap(heldButton);
+        EXPECT_EQ(RoomCleaning::powerButton(c.step == 1), heldButton);
+        advance(0.3);
+        EXPECT_TRUE(hand()->isVisible());
+        EXPECT_EQ(hand()->getPosition(), heldButton);
+        // Nothing else takes a touch there: the whole held-up picture is
+        // the button, so a tap on its middle switches off too.
+        player->tapNode(remote);
         EXPECT_EQ(remote->getOpacity(), 253);
         if (c.step == 1) {
             EXPECT_EQ(r->getRoomObject(3)->getPosition(), kOffScreen);
@@ -212,6 +215,7 @@ TEST_F(LivingRoomTest, RemoteControlsAreHeldUpAndTheirButtonsSwitchOff) {
         // Touches in the 1.5 s that follow do nothing.
         player->tapNode(remote);
         player->tap(heldButton);
+        EXPECT_FALSE(hand()->isVisible()) << "the pressed button's hand is done";
         advance(1.3);
         EXPECT_EQ(r->getStep(), c.step);
         advance(0.3);

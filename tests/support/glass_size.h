@@ -22,12 +22,21 @@ inline constexpr float kRoomSquash = 0.8f;
 // glass.
 inline constexpr float kFingerTarget = 64;
 
+// What is drawn may leave a margin inside the hit box, but not much (at
+// least three quarters of the target): a child aims at the picture.
+inline constexpr float kDrawnTarget = 48;
+
 // A touchable picture and the scale its screen gives the sprite; a few
 // stand so near an edge that the glass leaves less room (`target`).
 struct Touchable {
     const char* image;
     float scale = 1;
     float target = kFingerTarget;
+    // The game grows this picture's touch area about its middle to finger
+    // size (toolkit::touchArea): its hit box may be narrower.
+    bool grown = false;
+    // The least of what is drawn of it, on the glass.
+    float drawn = kDrawnTarget;
 };
 
 // The short side of the hit box of `image`, shown at `scale` in a room.
@@ -56,19 +65,18 @@ inline float drawnShortSideOnGlass(const glintvale::assets::Image& image, float 
     return std::min(static_cast<float>(maxX - minX + 1) * scale,
                     static_cast<float>(maxY - minY + 1) * scale * kRoomSquash);
 }
-// What is drawn may leave a margin inside the hit box, but not much (at
-// least three quarters of the target): a child aims at the picture.
-inline constexpr float kDrawnTarget = 48;
-
-// Each touchable picture, loaded from the built content: its hit box at
-// least its target and what is drawn of it at least kDrawnTarget, on the
-// glass.
+// Each touchable picture, loaded from the built content: its touch area
+// (the hit box, or the grown area) at least its target and what is drawn
+// of it at least its `drawn`, on the glass.
 inline void expectFingerSized(std::span<const Touchable> touchables) {
     for (const Touchable& t : touchables) {
         SCOPED_TRACE(t.image);
         const glintvale::assets::Image image = art_view::load(t.image);
-        EXPECT_GE(shortSideOnGlass(image, t.scale), t.target) << "hit box";
-        EXPECT_GE(drawnShortSideOnGlass(image, t.scale), kDrawnTarget) << "what is drawn of it";
+        const float hit = shortSideOnGlass(image, t.scale);
+        EXPECT_GE(t.grown ? std::max(hit, kFingerTarget) : hit, t.target) << "touch area";
+        // A grown area must not stand for a picture too small to find.
+        EXPECT_TRUE(!t.grown || hit >= t.target * 0.75f) << "hit box far below the finger";
+        EXPECT_GE(drawnShortSideOnGlass(image, t.scale), t.drawn) << "what is drawn of it";
     }
 }
 

@@ -29,6 +29,34 @@ class DragToolTest : public BareScreenTest {
     Sprite* tool = nullptr;
 };
 
+TEST_F(DragToolTest, ANarrowThingIsTakenWithinAFingerSizedAreaOnTheSquashedGlass) {
+    // A 40 x 40 picture on a layer squashed to 0.8 is 40 x 32 on the glass;
+    // its touch area grows about its middle to 64 x 64 there: 64 x 80 in
+    // the layer. A big picture keeps its own box.
+    screen->setScaleY(0.8f);
+    tool->setContentSize({40, 40});
+    const Rect area = toolkit::touchArea(tool);
+    EXPECT_NEAR(area.size.width, 64, 0.01);
+    EXPECT_NEAR(area.size.height, 80, 0.01);
+    EXPECT_NEAR(area.getMidX(), 200, 0.01);
+    EXPECT_NEAR(area.getMidY(), 200, 0.01);
+    Sprite* big = addSquare({500, 500}, 1);
+    EXPECT_EQ(toolkit::touchArea(big).size, big->getBoundingBox().size);
+    struct Case {
+        Vec2 at;
+        bool taken;
+    };
+    const Case cases[] = {
+        {{200 + 31, 200}, true}, {{200 - 31, 200}, true},  {{200, 200 + 39}, true},
+        {{200, 200 - 39}, true}, {{200 + 33, 200}, false}, {{200, 200 - 41}, false},
+    };
+    for (const Case& c : cases) {
+        DragTool drag(tool, {200, 200});
+        EXPECT_EQ(drag.pickUp(c.at, hints), c.taken) << c.at.x << ", " << c.at.y;
+        tool->setOpacity(toolkit::kIdle);
+    }
+}
+
 TEST_F(DragToolTest, FadingIsOneStepPerMoveAndClearsBelowSix) {
     struct Case {
         int before;
