@@ -343,8 +343,7 @@ void DesktopSession::handle(const SDL_Event& ev) {
                 break;
         }
     }
-    for (const InputEvent& e : translator_.translate(ev, geometry_, *view_, frame_))
-        apply(e);
+    for (const InputEvent& e : translator_.translate(ev, geometry_, *view_, frame_)) apply(e);
 }
 
 void DesktopSession::finish(int status) {
