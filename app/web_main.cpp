@@ -9,6 +9,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -38,17 +39,38 @@ GameApplication* gApp = nullptr;
 WebHost* gHost = nullptr;
 std::string gScreen;
 
-void pointerAt(WebHost::Pointer kind, long clientX, long clientY) {
+void pointerAt(WebHost::Pointer kind, int finger, long clientX, long clientY) {
     float r[4] = {0, 0, 0, 0};  // left, top, width, height in CSS pixels
     glintvale_canvas_rect(r);
-    gHost->pointer(kind, static_cast<float>(clientX) - r[0], static_cast<float>(clientY) - r[1],
-                   r[2], r[3]);
+    gHost->pointer(kind, finger, static_cast<float>(clientX) - r[0],
+                   static_cast<float>(clientY) - r[1], r[2], r[3]);
 }
 
-// The first finger down is the one finger the game sees; others are ignored
-// until it is lifted. Returning true stops the browser scrolling, zooming
-// and making mouse events of the touch.
-long gFinger = -1;
+// Every finger on the canvas goes to the game, numbered in the order they
+// went down (the lowest number free); the game's input picks the one it
+// follows. Returning true stops the browser scrolling, zooming and making
+// mouse events of the touch.
+constexpr int kFingers = platform::kMaxFinger + 1;
+long gFingers[kFingers] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+static_assert(kFingers == 10, "one entry of gFingers per finger number");
+
+int fingerOf(long identifier) {
+    for (int n = 0; n < kFingers; ++n) {
+        if (gFingers[n] == identifier)
+            return n;
+    }
+    return -1;
+}
+
+bool anyFinger() {
+    return std::count(gFingers, gFingers + kFingers, -1) < kFingers;
+}
+
+void forgetFingers() {
+    std::fill(gFingers, gFingers + kFingers, -1);
+}
+
+bool gMouse = false;
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     for (int i = 0; i < e->numTouches; ++i) {
@@ -56,46 +78,48 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
         if (!t.isChanged)
             continue;
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            if (gFinger >= 0)
-                continue;
-            gFinger = t.identifier;
-            pointerAt(WebHost::Pointer::Down, t.clientX, t.clientY);
-        } else if (t.identifier == gFinger) {
-            switch (type) {
-                case EMSCRIPTEN_EVENT_TOUCHMOVE:
-                    pointerAt(WebHost::Pointer::Move, t.clientX, t.clientY);
-                    break;
-                case EMSCRIPTEN_EVENT_TOUCHEND:
-                    gFinger = -1;
-                    pointerAt(WebHost::Pointer::Up, t.clientX, t.clientY);
-                    break;
-                default:  // cancelled by the browser: the touch did not happen
-                    gFinger = -1;
-                    pointerAt(WebHost::Pointer::Cancel, t.clientX, t.clientY);
-                    break;
-            }
+            const int n = gMouse || fingerOf(t.identifier) >= 0 ? -1 : fingerOf(-1);
+            if (n < 0)
+                continue;  // the mouse is down, or more fingers than a hand has
+            gFingers[n] = t.identifier;
+            pointerAt(WebHost::Pointer::Down, n, t.clientX, t.clientY);
+            continue;
+        }
+        const int n = fingerOf(t.identifier);
+        if (n < 0)
+            continue;
+        switch (type) {
+            case EMSCRIPTEN_EVENT_TOUCHMOVE:
+                pointerAt(WebHost::Pointer::Move, n, t.clientX, t.clientY);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHEND:
+                gFingers[n] = -1;
+                pointerAt(WebHost::Pointer::Up, n, t.clientX, t.clientY);
+                break;
+            default:  // cancelled by the browser: the touch did not happen
+                gFingers[n] = -1;
+                pointerAt(WebHost::Pointer::Cancel, n, t.clientX, t.clientY);
+                break;
         }
     }
     return EM_TRUE;
 }
 
-bool gMouse = false;
-
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
-        if (e->button != 0 || gFinger >= 0 || gMouse)
+        if (e->button != 0 || anyFinger() || gMouse)
             return EM_FALSE;
         gMouse = true;
-        pointerAt(WebHost::Pointer::Down, e->clientX, e->clientY);
+        pointerAt(WebHost::Pointer::Down, 0, e->clientX, e->clientY);
         return EM_TRUE;
     }
     if (!gMouse)
         return EM_FALSE;
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-        pointerAt(WebHost::Pointer::Move, e->clientX, e->clientY);
+        pointerAt(WebHost::Pointer::Move, 0, e->clientX, e->clientY);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0) {
         gMouse = false;
-        pointerAt(WebHost::Pointer::Up, e->clientX, e->clientY);
+        pointerAt(WebHost::Pointer::Up, 0, e->clientX, e->clientY);
     }
     return EM_TRUE;
 }
@@ -112,7 +136,7 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
     // A drag that loses the page mid-way is cancelled, not finished.
-    gFinger = -1;
+    forgetFingers();
     gMouse = false;
     gHost->cancelTouch();
     return EM_FALSE;
@@ -120,7 +144,7 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (e->hidden) {
-        gFinger = -1;
+        forgetFingers();
         gMouse = false;
     }
     gHost->setHidden(e->hidden != 0);

@@ -93,10 +93,16 @@ std::optional<InputScript> parseInputScript(const std::string& text, std::string
                 e.kind = InputEvent::Kind::Cancel;
             else
                 return fail("unknown event \"" + kind + "\" (down, move, up, cancel, back)");
-            if (w.size() != 4)
-                return fail("\"" + kind + "\" needs <x> <y>");
+            if (w.size() != 4 && w.size() != 5)
+                return fail("\"" + kind + "\" needs <x> <y> and at most a finger");
             if (!parseCoord(w[2], e.position.x) || !parseCoord(w[3], e.position.y))
                 return fail("coordinates must be numbers");
+            if (w.size() == 5) {
+                if (w[4].size() != 1 || w[4][0] < '0' || w[4][0] > '0' + kMaxFinger)
+                    return fail("finger must be a number from 0 to " + std::to_string(kMaxFinger) +
+                                ", got \"" + w[4] + "\"");
+                e.finger = w[4][0] - '0';
+            }
         }
         script.events.push_back(e);
     }
@@ -130,9 +136,12 @@ std::string formatInputEvent(const InputEvent& e) {
     if (e.kind == InputEvent::Kind::Back) {
         std::snprintf(buf, sizeof buf, "%llu back", static_cast<unsigned long long>(e.frame));
     } else {
-        std::snprintf(buf, sizeof buf, "%llu %s %.2f %.2f",
-                      static_cast<unsigned long long>(e.frame), kind,
-                      static_cast<double>(e.position.x), static_cast<double>(e.position.y));
+        const int n = std::snprintf(
+            buf, sizeof buf, "%llu %s %.2f %.2f", static_cast<unsigned long long>(e.frame), kind,
+            static_cast<double>(e.position.x), static_cast<double>(e.position.y));
+        // The first finger is left out, so one-finger scripts read as always.
+        if (e.finger != 0 && n > 0 && static_cast<std::size_t>(n) < sizeof buf)
+            std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), " %d", e.finger);
     }
     return buf;
 }

@@ -3,15 +3,17 @@
 // a file.
 //
 //     # comment
-//     <frame> down <x> <y>
-//     <frame> move <x> <y>
-//     <frame> up <x> <y>
-//     <frame> cancel <x> <y>
+//     <frame> down <x> <y> [<finger>]
+//     <frame> move <x> <y> [<finger>]
+//     <frame> up <x> <y> [<finger>]
+//     <frame> cancel <x> <y> [<finger>]
 //     <frame> back
 //
 // <frame> counts frames from launch (frame 0) at the fixed frame interval;
 // events of one frame apply in file order, before that frame is stepped.
 // <x> <y> are design units of the 768 × 1024 design area, origin bottom-left.
+// <finger> (0 to kMaxFinger, 0 when left out) tells fingers on the glass at
+// the same time apart; the mouse and a lone finger are 0.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +31,12 @@ struct InputEvent {
     std::uint64_t frame = 0;
     Kind kind = Kind::Down;
     engine::Vec2 position;  // design units; unused for Back
+    int finger = 0;         // 0 to kMaxFinger; unused for Back
 };
+
+// The highest finger number a script may name: more fingers than a hand
+// has are not a child's touch.
+constexpr int kMaxFinger = 9;
 
 // The last frame a script or a run may name: ten hours at 60 frames a
 // second. Anything larger is a typo, not a session.

@@ -69,26 +69,26 @@ void HeadlessRuntime::enterForeground() {
         app_->applicationWillEnterForeground();
 }
 
-void HeadlessRuntime::note(InputEvent::Kind kind, Vec2 p) {
+void HeadlessRuntime::note(InputEvent::Kind kind, Vec2 p, int finger) {
     if (recording_)
-        recorded_.events.push_back({frame_, kind, p});
+        recorded_.events.push_back({frame_, kind, p, finger});
 }
 
-void HeadlessRuntime::touchDown(Vec2 p) {
-    note(InputEvent::Kind::Down, p);
-    input_.down(Director::getInstance()->convertToUI(p));
+void HeadlessRuntime::touchDown(Vec2 p, int finger) {
+    note(InputEvent::Kind::Down, p, finger);
+    input_.down(Director::getInstance()->convertToUI(p), finger);
 }
-void HeadlessRuntime::touchMove(Vec2 p) {
-    note(InputEvent::Kind::Move, p);
-    input_.move(Director::getInstance()->convertToUI(p));
+void HeadlessRuntime::touchMove(Vec2 p, int finger) {
+    note(InputEvent::Kind::Move, p, finger);
+    input_.move(Director::getInstance()->convertToUI(p), finger);
 }
-void HeadlessRuntime::touchUp(Vec2 p) {
-    note(InputEvent::Kind::Up, p);
-    input_.up(Director::getInstance()->convertToUI(p));
+void HeadlessRuntime::touchUp(Vec2 p, int finger) {
+    note(InputEvent::Kind::Up, p, finger);
+    input_.up(Director::getInstance()->convertToUI(p), finger);
 }
-void HeadlessRuntime::touchCancel(Vec2 p) {
-    note(InputEvent::Kind::Cancel, p);
-    input_.cancel(Director::getInstance()->convertToUI(p));
+void HeadlessRuntime::touchCancel(Vec2 p, int finger) {
+    note(InputEvent::Kind::Cancel, p, finger);
+    input_.cancel(Director::getInstance()->convertToUI(p), finger);
 }
 void HeadlessRuntime::back() {
     note(InputEvent::Kind::Back, {});

@@ -59,10 +59,14 @@ class HeadlessRuntime {
     void enterForeground();
 
     // --- input (design units) ---------------------------------------------------
-    void touchDown(engine::Vec2 p);
-    void touchMove(engine::Vec2 p);
-    void touchUp(engine::Vec2 p);
-    void touchCancel(engine::Vec2 p);
+    // `finger` tells fingers on the glass at the same time apart (0 to
+    // kMaxFinger); the game sees one of them, as on a device.
+    void touchDown(engine::Vec2 p, int finger = 0);
+    void touchMove(engine::Vec2 p, int finger = 0);
+    void touchUp(engine::Vec2 p, int finger = 0);
+    void touchCancel(engine::Vec2 p, int finger = 0);
+    // The game has a touch going.
+    bool isTouching() const { return input_.isTouching(); }
     void back();
     // Down, a frame, up, a frame.
     void tap(engine::Vec2 p);
@@ -100,7 +104,7 @@ class HeadlessRuntime {
     bool exitRequested() const;
 
   private:
-    void note(InputEvent::Kind kind, engine::Vec2 p);
+    void note(InputEvent::Kind kind, engine::Vec2 p, int finger = 0);
     InputScript script_;
     InputScript recorded_;
     bool recording_ = false;

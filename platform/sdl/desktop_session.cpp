@@ -323,8 +323,8 @@ void DesktopSession::handle(const SDL_Event& ev) {
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
                 if (!background_ && !target_) {
-                    if (auto e = translator_.translate(ev, geometry_, *view_, frame_))
-                        apply(*e);
+                    for (const InputEvent& e : translator_.translate(ev, geometry_, *view_, frame_))
+                        apply(e);
                     background_ = true;
                     app_.applicationDidEnterBackground();
                 }
@@ -343,8 +343,7 @@ void DesktopSession::handle(const SDL_Event& ev) {
                 break;
         }
     }
-    if (auto e = translator_.translate(ev, geometry_, *view_, frame_))
-        apply(*e);
+    for (const InputEvent& e : translator_.translate(ev, geometry_, *view_, frame_)) apply(e);
 }
 
 void DesktopSession::finish(int status) {

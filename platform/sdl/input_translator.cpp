@@ -28,18 +28,25 @@ ViewGeometry letterbox(int windowW, int windowH, int drawableW, int drawableH, i
     return g;
 }
 
-InputEvent InputTranslator::make(InputEvent::Kind kind, engine::Vec2 design,
+InputEvent InputTranslator::make(InputEvent::Kind kind, engine::Vec2 design, int finger,
                                  std::uint64_t frame) const {
     InputEvent e;
     e.frame = frame;
     e.kind = kind;
     e.position = design;
+    e.finger = finger;
     return quantise(e);
 }
 
-std::optional<InputEvent> InputTranslator::translate(const SDL_Event& ev, const ViewGeometry& g,
-                                                     const engine::GLView& view,
-                                                     std::uint64_t frame) {
+InputTranslator::Finger* InputTranslator::find(SDL_FingerID id) {
+    const auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                                 [id](const Finger& f) { return f.sdl == id; });
+    return it == fingers_.end() ? nullptr : &*it;
+}
+
+std::vector<InputEvent> InputTranslator::translate(const SDL_Event& ev, const ViewGeometry& g,
+                                                   const engine::GLView& view,
+                                                   std::uint64_t frame) {
     using Kind = InputEvent::Kind;
     // Drawable pixels to a point of the picture, and whether it lies on it.
     bool onPicture = true;
@@ -59,13 +66,32 @@ std::optional<InputEvent> InputTranslator::translate(const SDL_Event& ev, const 
         return fromDrawable(x * static_cast<float>(g.drawableW),
                             y * static_cast<float>(g.drawableH));
     };
-    const auto emit = [&](Kind kind, engine::Vec2 design) {
-        InputEvent e = make(kind, design, frame);
-        last_ = e.position;
-        if (kind == Kind::Up || kind == Kind::Cancel)
-            source_ = Source::None;
-        return std::optional<InputEvent>(e);
+    // One event of a finger (or the mouse) already on the glass; the last
+    // one up or cancelled leaves nothing touching.
+    const auto emit = [&](Finger& f, Kind kind, engine::Vec2 design) {
+        InputEvent e = make(kind, design, f.number, frame);
+        f.last = e.position;
+        if (kind == Kind::Up || kind == Kind::Cancel) {
+            const SDL_FingerID gone = f.sdl;
+            std::erase_if(fingers_, [gone](const Finger& x) { return x.sdl == gone; });
+            if (fingers_.empty())
+                source_ = Source::None;
+        }
+        return std::vector<InputEvent>{e};
     };
+    // A new finger on the glass takes the lowest number free.
+    const auto start = [&](Source source, SDL_FingerID id, engine::Vec2 design) {
+        int number = 0;
+        while (std::any_of(fingers_.begin(), fingers_.end(),
+                           [number](const Finger& f) { return f.number == number; }))
+            ++number;
+        if (number > kMaxFinger)
+            return std::vector<InputEvent>{};
+        source_ = source;
+        fingers_.push_back({id, number, design});
+        return emit(fingers_.back(), Kind::Down, design);
+    };
+    constexpr SDL_FingerID kMouse = -1;  // the mouse's place among the fingers
 
     switch (ev.type) {
         case SDL_MOUSEBUTTONDOWN:
@@ -73,45 +99,44 @@ std::optional<InputEvent> InputTranslator::translate(const SDL_Event& ev, const 
             // events are the real ones.
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT ||
                 source_ != Source::None) {
-                return std::nullopt;
+                return {};
             }
-            if (const engine::Vec2 p = fromWindow(ev.button.x, ev.button.y); onPicture) {
-                source_ = Source::Mouse;
-                return emit(Kind::Down, p);
-            }
-            return std::nullopt;
+            if (const engine::Vec2 p = fromWindow(ev.button.x, ev.button.y); onPicture)
+                return start(Source::Mouse, kMouse, p);
+            return {};
         case SDL_MOUSEMOTION:
             if (ev.motion.which == SDL_TOUCH_MOUSEID || source_ != Source::Mouse ||
                 !(ev.motion.state & SDL_BUTTON_LMASK)) {
-                return std::nullopt;
+                return {};
             }
-            return emit(Kind::Move, fromWindow(ev.motion.x, ev.motion.y));
+            return emit(fingers_.front(), Kind::Move, fromWindow(ev.motion.x, ev.motion.y));
         case SDL_MOUSEBUTTONUP:
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT ||
                 source_ != Source::Mouse) {
-                return std::nullopt;
+                return {};
             }
-            return emit(Kind::Up, fromWindow(ev.button.x, ev.button.y));
+            return emit(fingers_.front(), Kind::Up, fromWindow(ev.button.x, ev.button.y));
         case SDL_FINGERDOWN:
-            if (source_ != Source::None)
-                return std::nullopt;
-            if (const engine::Vec2 p = fromFinger(ev.tfinger.x, ev.tfinger.y); onPicture) {
-                source_ = Source::Finger;
-                finger_ = ev.tfinger.fingerId;
-                return emit(Kind::Down, p);
-            }
-            return std::nullopt;
+            if (source_ == Source::Mouse || find(ev.tfinger.fingerId))
+                return {};
+            if (const engine::Vec2 p = fromFinger(ev.tfinger.x, ev.tfinger.y); onPicture)
+                return start(Source::Finger, ev.tfinger.fingerId, p);
+            return {};
         case SDL_FINGERMOTION:
-            if (source_ != Source::Finger || ev.tfinger.fingerId != finger_)
-                return std::nullopt;
-            return emit(Kind::Move, fromFinger(ev.tfinger.x, ev.tfinger.y));
+            if (source_ != Source::Finger)
+                return {};
+            if (Finger* f = find(ev.tfinger.fingerId))
+                return emit(*f, Kind::Move, fromFinger(ev.tfinger.x, ev.tfinger.y));
+            return {};
         case SDL_FINGERUP:
-            if (source_ != Source::Finger || ev.tfinger.fingerId != finger_)
-                return std::nullopt;
-            return emit(Kind::Up, fromFinger(ev.tfinger.x, ev.tfinger.y));
+            if (source_ != Source::Finger)
+                return {};
+            if (Finger* f = find(ev.tfinger.fingerId))
+                return emit(*f, Kind::Up, fromFinger(ev.tfinger.x, ev.tfinger.y));
+            return {};
         case SDL_KEYUP:
             if (ev.key.repeat)
-                return std::nullopt;
+                return {};
             switch (ev.key.keysym.sym) {
                 case SDLK_ESCAPE:
                 case SDLK_BACKSPACE:
@@ -119,24 +144,28 @@ std::optional<InputEvent> InputTranslator::translate(const SDL_Event& ev, const 
                     InputEvent e;
                     e.frame = frame;
                     e.kind = Kind::Back;
-                    return e;
+                    return {e};
                 }
                 default:
-                    return std::nullopt;
+                    return {};
             }
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_HIDDEN:
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    if (source_ == Source::None)
-                        return std::nullopt;
-                    return emit(Kind::Cancel, last_);
+                case SDL_WINDOWEVENT_MINIMIZED: {
+                    std::vector<InputEvent> out;
+                    for (const Finger& f : fingers_)
+                        out.push_back(make(Kind::Cancel, f.last, f.number, frame));
+                    fingers_.clear();
+                    source_ = Source::None;
+                    return out;
+                }
                 default:
-                    return std::nullopt;
+                    return {};
             }
         default:
-            return std::nullopt;
+            return {};
     }
 }
 

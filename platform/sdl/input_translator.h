@@ -1,13 +1,15 @@
 // SDL input to script events: the mouse as one finger (down, move while the
-// left button is held, up), real touch screens (the first finger down is
-// tracked, the others ignored), Escape / Backspace / AC_BACK as the device
-// back key, and a cancel for a touch that loses its window mid-drag.
+// left button is held, up), real touch screens (every finger, numbered in
+// the order they went down; the input injector picks the one the game
+// follows), Escape / Backspace / AC_BACK as the device back key, and a
+// cancel for every touch when the window is lost mid-drag.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/director/gl_view.h"
 #include "platform/input_script.h"
@@ -34,21 +36,28 @@ ViewGeometry letterbox(int windowW, int windowH, int drawableW, int drawableH, i
 
 class InputTranslator {
   public:
-    // The script event for an SDL event, if it is input the game takes.
-    // Positions are turned into design units through `view`. A touch that
-    // starts on the border is no touch; one that strays onto it is held at
-    // the picture's edge.
-    std::optional<InputEvent> translate(const SDL_Event& event, const ViewGeometry& geometry,
-                                        const engine::GLView& view, std::uint64_t frame);
+    // The script events for an SDL event (none if it is not input the game
+    // takes; one cancel per finger when the window is lost). Positions are
+    // turned into design units through `view`. A touch that starts on the
+    // border is no touch; one that strays onto it is held at the picture's
+    // edge.
+    std::vector<InputEvent> translate(const SDL_Event& event, const ViewGeometry& geometry,
+                                      const engine::GLView& view, std::uint64_t frame);
     bool isTouching() const { return source_ != Source::None; }
 
   private:
     enum class Source { None, Mouse, Finger };
-    InputEvent make(InputEvent::Kind kind, engine::Vec2 design, std::uint64_t frame) const;
+    struct Finger {
+        SDL_FingerID sdl = 0;
+        int number = 0;     // the script's finger number
+        engine::Vec2 last;  // design units
+    };
+    InputEvent make(InputEvent::Kind kind, engine::Vec2 design, int finger,
+                    std::uint64_t frame) const;
+    Finger* find(SDL_FingerID id);
 
     Source source_ = Source::None;
-    SDL_FingerID finger_ = 0;
-    engine::Vec2 last_;  // design units
+    std::vector<Finger> fingers_;  // on the glass (a mouse is finger 0)
 };
 
 }  // namespace platform::sdl

@@ -1,5 +1,7 @@
 #include "platform/web/web_host.h"
 
+#include <algorithm>
+
 #include "engine/assets/texture.h"
 #include "engine/base/log.h"
 #include "engine/director/application.h"
@@ -114,15 +116,17 @@ void WebHost::apply(const InputEvent& event) {
     injector_.apply(event);
 }
 
-void WebHost::pointer(Pointer kind, float cssX, float cssY, float cssW, float cssH) {
-    if (finished_ || cssW <= 0 || cssH <= 0)
+void WebHost::pointer(Pointer kind, int finger, float cssX, float cssY, float cssW, float cssH) {
+    if (finished_ || cssW <= 0 || cssH <= 0 || finger < 0 || finger > kMaxFinger)
         return;
     using Kind = InputEvent::Kind;
+    const auto on = std::find_if(fingers_.begin(), fingers_.end(),
+                                 [finger](const auto& f) { return f.first == finger; });
     Kind k = Kind::Down;
     switch (kind) {
         case Pointer::Down:
-            if (touching_)
-                return;  // a second finger, or a mouse during a touch
+            if (on != fingers_.end())
+                return;  // already down
             k = Kind::Down;
             break;
         case Pointer::Move:
@@ -135,7 +139,7 @@ void WebHost::pointer(Pointer kind, float cssX, float cssY, float cssW, float cs
             k = Kind::Cancel;
             break;
     }
-    if (kind != Pointer::Down && !touching_)
+    if (kind != Pointer::Down && on == fingers_.end())
         return;
     updateSize();
     const engine::Vec2 viewPoint{cssX * static_cast<float>(width_) / cssW,
@@ -144,22 +148,29 @@ void WebHost::pointer(Pointer kind, float cssX, float cssY, float cssW, float cs
     e.frame = frame_;
     e.kind = k;
     e.position = view_->convertToGL(viewPoint);
+    e.finger = finger;
     // Rounded as a script keeps it, so a recording replays exactly.
     e = quantise(e);
-    last_ = e.position;
-    touching_ = kind == Pointer::Down || kind == Pointer::Move;
+    if (kind == Pointer::Down)
+        fingers_.emplace_back(finger, e.position);
+    else if (kind == Pointer::Move)
+        on->second = e.position;
+    else
+        fingers_.erase(on);
     apply(e);
 }
 
 void WebHost::cancelTouch() {
-    if (!touching_)
-        return;
-    InputEvent e;
-    e.frame = frame_;
-    e.kind = InputEvent::Kind::Cancel;
-    e.position = last_;
-    touching_ = false;
-    apply(e);
+    const auto fingers = std::move(fingers_);
+    fingers_.clear();
+    for (const auto& [finger, last] : fingers) {
+        InputEvent e;
+        e.frame = frame_;
+        e.kind = InputEvent::Kind::Cancel;
+        e.position = last;
+        e.finger = finger;
+        apply(e);
+    }
 }
 
 void WebHost::back() {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/ref.h"
 #include "engine/director/gl_view.h"
@@ -63,11 +65,14 @@ class WebHost {
     bool finished() const { return finished_; }
     std::uint64_t frame() const { return frame_; }
 
-    // Input from the page, in canvas CSS pixels (origin top-left).
+    // Input from the page, in canvas CSS pixels (origin top-left). `finger`
+    // tells fingers on the glass at the same time apart (0 to kMaxFinger,
+    // 0 for the mouse); the input injector picks the one the game follows.
     enum class Pointer { Down, Move, Up, Cancel };
-    void pointer(Pointer kind, float cssX, float cssY, float cssW, float cssH);
+    void pointer(Pointer kind, int finger, float cssX, float cssY, float cssW, float cssH);
     void back();
     void setHidden(bool hidden);
+    // Cancels every finger on the glass.
     void cancelTouch();
     // The page gave the canvas a new size, which clears it: the picture is
     // drawn again at once at the new size (without a step), so a game
@@ -93,8 +98,8 @@ class WebHost {
     InputInjector injector_;
     ScriptPlayer player_;
     bool replaying_ = false;
-    bool touching_ = false;
-    engine::Vec2 last_;  // design units
+    // Fingers on the glass and where each was last (design units).
+    std::vector<std::pair<int, engine::Vec2>> fingers_;
     std::uint64_t frame_ = 0;
     std::optional<std::uint64_t> frameLimit_;
     FramePacer pacer_;

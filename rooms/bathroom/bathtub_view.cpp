@@ -86,7 +86,10 @@ void BathRoom_BathTabView::DisplayIndication(int step) {
     // part to lie on the dirt, not on the dirt itself.
     switch (step) {
         case 1:
-            pulse(showerButton->getPosition());
+            // The fingertip on the button's lower right, still well inside
+            // its touch area: the hand, which lies down and to the right of
+            // its tip, leaves the shower picture it points at in view.
+            pulse(showerButton->getPosition() + Vec2{14, -8});
             break;
         case 2:
         case 3:

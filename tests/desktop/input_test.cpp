@@ -70,7 +70,8 @@ SDL_Event windowEvent(Uint8 what) {
 
 struct Expect {
     Kind kind;
-    float x, y;  // design units
+    float x, y;      // design units
+    int finger = 0;  // the script's finger number
 };
 
 struct Case {
@@ -98,8 +99,8 @@ class InputTranslatorTest : public ::testing::Test {
         std::vector<InputEvent> out;
         std::uint64_t frame = 0;
         for (const SDL_Event& e : events) {
-            if (auto ev = t.translate(e, g, *view, frame++))
-                out.push_back(*ev);
+            for (const InputEvent& ev : t.translate(e, g, *view, frame)) out.push_back(ev);
+            ++frame;
         }
         return out;
     }
@@ -122,11 +123,36 @@ TEST_F(InputTranslatorTest, DeviceInputBecomesOneFingerAndTheBackKey) {
         {"mouse copies of touches are ignored",
          {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)},
          {}},
-        {"first finger is tracked, a second ignored",
+        {"every finger is passed on, numbered in the order they went down",
          {finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f),
           finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f), finger(SDL_FINGERMOTION, 7, 0.25f, 0.75f),
           finger(SDL_FINGERUP, 8, 0.2f, 0.2f), finger(SDL_FINGERUP, 7, 0.25f, 0.75f)},
-         {{Kind::Down, 384, 512}, {Kind::Move, 192, 256}, {Kind::Up, 192, 256}}},
+         {{Kind::Down, 384, 512, 0},
+          {Kind::Down, 76.8f, 921.6f, 1},
+          {Kind::Move, 153.6f, 819.2f, 1},
+          {Kind::Move, 192, 256, 0},
+          {Kind::Up, 153.6f, 819.2f, 1},
+          {Kind::Up, 192, 256, 0}}},
+        {"a lifted finger's number is the next finger's",
+         {finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), finger(SDL_FINGERDOWN, 8, 0.5f, 0.5f),
+          finger(SDL_FINGERUP, 7, 0.5f, 0.5f), finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f),
+          finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f)},
+         {{Kind::Down, 384, 512, 0},
+          {Kind::Down, 384, 512, 1},
+          {Kind::Up, 384, 512, 0},
+          {Kind::Down, 384, 512, 0},
+          {Kind::Down, 384, 512, 2}}},
+        {"focus lost cancels every finger where it was",
+         {finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), finger(SDL_FINGERDOWN, 8, 0.25f, 0.75f),
+          windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), finger(SDL_FINGERUP, 8, 0.5f, 0.5f)},
+         {{Kind::Down, 384, 512, 0},
+          {Kind::Down, 192, 256, 1},
+          {Kind::Cancel, 384, 512, 0},
+          {Kind::Cancel, 192, 256, 1}}},
+        {"a finger while the mouse is down is ignored",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f),
+          mouseButton(SDL_MOUSEBUTTONUP, 10, 20)},
+         {{Kind::Down, 20, 984}, {Kind::Up, 20, 984}}},
         {"mouse while a finger is down is ignored",
          {finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20),
           finger(SDL_FINGERUP, 7, 0.5f, 0.5f)},
@@ -154,12 +180,17 @@ TEST_F(InputTranslatorTest, DeviceInputBecomesOneFingerAndTheBackKey) {
             EXPECT_EQ(got[i].kind, c.expected[i].kind) << c.name << " #" << i;
             if (got[i].kind == Kind::Back)
                 continue;
+            EXPECT_EQ(got[i].finger, c.expected[i].finger) << c.name << " #" << i;
             EXPECT_NEAR(got[i].position.x, c.expected[i].x, 0.006) << c.name << " #" << i;
             EXPECT_NEAR(got[i].position.y, c.expected[i].y, 0.006) << c.name << " #" << i;
         }
-        const bool stillDown = !c.expected.empty() && (c.expected.back().kind == Kind::Down ||
-                                                       c.expected.back().kind == Kind::Move);
-        EXPECT_EQ(t.isTouching(), stillDown) << c.name;
+        // Left touching: some finger went down and was not lifted.
+        int down = 0;
+        for (const Expect& x : c.expected)
+            down += x.kind == Kind::Down                             ? 1
+                    : (x.kind == Kind::Up || x.kind == Kind::Cancel) ? -1
+                                                                     : 0;
+        EXPECT_EQ(t.isTouching(), down > 0) << c.name;
     }
 }
 

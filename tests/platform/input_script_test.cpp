@@ -43,7 +43,10 @@ TEST(InputScript, AMalformedLineIsRefusedWithItsLineNumber) {
         {"1 down 1 2\nx down 1 2\n", "line 2:"},
         {"1 tap 1 2\n", "line 1:"},
         {"1 down 1\n", "line 1:"},
-        {"1 down 1 2 3\n", "line 1:"},
+        {"1 down 1 2 3 4\n", "line 1:"},
+        {"1 down 1 2 10\n", "line 1:"},
+        {"1 down 1 2 -1\n", "line 1:"},
+        {"1 up 1 2 one\n", "line 1:"},
         {"1 back 3 4\n", "line 1:"},
         {"\n\n-1 up 1 2\n", "line 3:"},
         {"1 move one two\n", "line 1:"},
@@ -63,9 +66,14 @@ TEST(InputScript, FormattedEventsParseBackToThemselves) {
                                  {17, InputEvent::Kind::Move, {0, 1024}},
                                  {18, InputEvent::Kind::Up, {768, 0}},
                                  {19, InputEvent::Kind::Cancel, {1.5f, 2.5f}},
+                                 {20, InputEvent::Kind::Down, {10, 20}, 1},
+                                 {21, InputEvent::Kind::Move, {10, 40}, platform::kMaxFinger},
                                  {400, InputEvent::Kind::Back, {}}};
     std::string text;
     for (const auto& e : events) text += platform::formatInputEvent(e) + "\n";
+    // The first finger is left out, so a one-finger script reads as always.
+    EXPECT_EQ(platform::formatInputEvent(events[0]), "0 down 154.25 552.75");
+    EXPECT_EQ(platform::formatInputEvent(events[4]), "20 down 10.00 20.00 1");
     std::string error;
     auto s = parseInputScript(text, error);
     ASSERT_TRUE(s) << error;
@@ -73,6 +81,7 @@ TEST(InputScript, FormattedEventsParseBackToThemselves) {
     for (std::size_t i = 0; i < std::size(events); ++i) {
         EXPECT_EQ(s->events[i].frame, events[i].frame);
         EXPECT_EQ(s->events[i].kind, events[i].kind);
+        EXPECT_EQ(s->events[i].finger, events[i].finger);
         EXPECT_NEAR(s->events[i].position.x, events[i].position.x, 0.005);
         EXPECT_NEAR(s->events[i].position.y, events[i].position.y, 0.005);
     }

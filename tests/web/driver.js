@@ -207,6 +207,7 @@ async function openPuppeteer(opts, log) {
       };
       return {
         down: async (id, x, y) => { down.set(id, { x, y }); await send('touchStart'); },
+        move: async (id, x, y) => { down.set(id, { x, y }); await send('touchMove'); },
         up: async (id) => { down.delete(id); await send('touchEnd'); },
         cancel: async () => { down.clear(); await send('touchCancel'); },
         done: async () => { if (cdp) await cdp.detach(); },
@@ -215,6 +216,7 @@ async function openPuppeteer(opts, log) {
     const handles = new Map();
     return {
       down: async (id, x, y) => { handles.set(id, await page.touchscreen.touchStart(x, y)); },
+      move: async (id, x, y) => { await handles.get(id).move(x, y); },
       up: async (id) => { await handles.get(id).end(); handles.delete(id); },
       cancel: async () => { throw new Error(WHY.cancelTouch); },
       done: async () => {},

@@ -1,6 +1,7 @@
 // A phone: touch only, a small portrait screen at three device pixels per
 // CSS pixel. A child's taps, at the places the room players tap, reach room
-// selection and open the living room; a second finger is ignored.
+// selection and open the living room; a second finger is ignored, unless
+// the first is a palm resting on the bottom edge and the second moves.
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
@@ -75,4 +76,30 @@ test('a second finger is ignored and a cancelled touch frees the finger', { skip
     await fingers.up(5);
     await s.waitScreen(page, 'RoomCleaning');
     await fingers.done();
+  });
+
+test('a palm resting on the bottom edge gives way to a finger that moves', { skip: !CAN.multiTouch && WHY.multiTouch },
+  async () => {
+    const page = await env.browser.page();
+    await page.goto(env.server.origin + '/');
+    const [play] = s.scriptDowns('living_start.txt');
+    const at = (p) => s.pagePoint(page, p.x, p.y);
+    const fingers = page.fingers();
+    const before = env.browser.log.console.length;  // earlier tests own what came before
+    await s.waitFrame(page, 150);
+    // The palm lies still on the lawn, low on the screen; a finger goes
+    // down on play and slides a little way: the finger presses play.
+    const palm = await at({ x: 40, y: 40 });
+    await fingers.down(1, palm.x, palm.y);
+    const start = await at(play);
+    await fingers.down(2, start.x, start.y);
+    for (const dx of [10, 20, 30]) {
+      const p = await at({ x: play.x + dx, y: play.y });
+      await fingers.move(2, p.x, p.y);
+    }
+    await fingers.up(2);
+    await s.waitScreen(page, 'Level_screen');
+    await fingers.up(1);
+    await fingers.done();
+    assert.deepEqual(s.errors({ console: env.browser.log.console.slice(before) }), []);
   });
