@@ -360,6 +360,11 @@ void DesktopSession::finish(int status) {
                            options_.screenshotPath->string() + " not written");
         status_ = 1;
     }
+    // The recording is whole under its name, or not there and said so.
+    if (std::string why; !recorder_.close(why)) {
+        engine::logWarning("record: " + why);
+        status_ = 1;
+    }
 }
 
 bool DesktopSession::takeScreenshot() {
