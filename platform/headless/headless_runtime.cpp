@@ -71,7 +71,7 @@ void HeadlessRuntime::enterForeground() {
 
 void HeadlessRuntime::note(InputEvent::Kind kind, Vec2 p) {
     if (recording_)
-        recorded_.events.push_back({frame_, kind, p});
+        recorded_.events.push_back(InputEvent::at(frame_, kind, p));
 }
 
 void HeadlessRuntime::touchDown(Vec2 p) {

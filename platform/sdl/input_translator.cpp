@@ -31,7 +31,7 @@ ViewGeometry letterbox(int windowW, int windowH, int drawableW, int drawableH, i
 InputEvent InputTranslator::make(InputEvent::Kind kind, engine::Vec2 design,
                                  std::uint64_t frame) const {
     InputEvent e;
-    e.frame = frame;
+    e.setFrame(frame);
     e.kind = kind;
     e.position = design;
     return quantise(e);
@@ -117,7 +117,7 @@ std::optional<InputEvent> InputTranslator::translate(const SDL_Event& ev, const 
                 case SDLK_BACKSPACE:
                 case SDLK_AC_BACK: {
                     InputEvent e;
-                    e.frame = frame;
+                    e.setFrame(frame);
                     e.kind = Kind::Back;
                     return e;
                 }

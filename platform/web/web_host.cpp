@@ -141,7 +141,7 @@ void WebHost::pointer(Pointer kind, float cssX, float cssY, float cssW, float cs
     const engine::Vec2 viewPoint{cssX * static_cast<float>(width_) / cssW,
                                  cssY * static_cast<float>(height_) / cssH};
     InputEvent e;
-    e.frame = frame_;
+    e.setFrame(frame_);
     e.kind = k;
     e.position = view_->convertToGL(viewPoint);
     // Rounded as a script keeps it, so a recording replays exactly.
@@ -155,7 +155,7 @@ void WebHost::cancelTouch() {
     if (!touching_)
         return;
     InputEvent e;
-    e.frame = frame_;
+    e.setFrame(frame_);
     e.kind = InputEvent::Kind::Cancel;
     e.position = last_;
     touching_ = false;
@@ -166,7 +166,7 @@ void WebHost::back() {
     if (finished_)
         return;
     InputEvent e;
-    e.frame = frame_;
+    e.setFrame(frame_);
     e.kind = InputEvent::Kind::Back;
     apply(e);
 }

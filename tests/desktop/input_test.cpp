@@ -206,11 +206,11 @@ TEST(ScriptRecordReplay, RecorderWritesAScriptThePlayerReplaysByFrame) {
         platform::ScriptRecorder rec;
         std::string error;
         ASSERT_TRUE(rec.open(path, "test session", error)) << error;
-        const std::vector<InputEvent> events = {
+        const InputEvent events[] = {
             {0, Kind::Down, {1, 2}},
             {0, Kind::Move, {3, 4}},
             {5, Kind::Up, {3, 4}},
-            {9, Kind::Back, {}},
+            {9, Kind::Back, {0, 0}},
         };
         for (const auto& e : events) rec.record(e);
         rec.flush();
