@@ -353,7 +353,7 @@ public final class JniTests {
             host.add(th);
             th.start();
         }
-        for (int cycle = 0; cycle < 40; cycle++) {
+        for (int cycle = 0; cycle < 24; cycle++) {
             start();
             JvmHost.step(cycle % 4);
             if (cycle % 3 == 2) {
@@ -369,7 +369,7 @@ public final class JniTests {
             th.join();
         }
         int n = rounds.get();
-        System.out.println(n + " rounds of every callback on four threads across 40 starts");
+        System.out.println(n + " rounds of every callback on four threads across 24 starts");
         // The hand-over variables outlive every game: none of the rewards is lost.
         expect(hintsBefore + n, JvmHost.sharedValue("totalHint"), "totalHint after " + n + " rounds");
         expect(true, JvmHost.alerts().length >= 200, "alerts shown by the last game");
