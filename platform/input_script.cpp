@@ -1,9 +1,14 @@
 #include "platform/input_script.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "engine/base/bounded_file.h"
@@ -49,65 +54,82 @@ void splitWords(std::string_view line, std::vector<std::string>& words) {
     }
 }
 
+// One line of a script (its newline cut off); false with `error` set if it
+// is malformed. Lines and words are cut out of the text in place: a long
+// recording is never copied line by line into streams.
+bool parseLine(std::string_view line, int lineNo, std::vector<std::string>& w, InputScript& script,
+               std::string& error) {
+    line = line.substr(0, line.find('#'));
+    splitWords(line, w);
+    if (w.empty())
+        return true;
+    auto fail = [&](const std::string& why) {
+        error = "line " + std::to_string(lineNo) + ": " + why;
+        return false;
+    };
+    InputEvent e;
+    std::uint64_t frame = 0;
+    if (!parseFrame(w[0], frame))
+        return fail("frame must be a whole number up to " + std::to_string(kMaxFrame) + ", got \"" +
+                    w[0] + "\"");
+    e.setFrame(frame);
+    if (w.size() < 2)
+        return fail("missing event kind");
+    const std::string& kind = w[1];
+    if (kind == "back") {
+        if (w.size() != 2)
+            return fail("\"back\" takes no coordinates");
+        e.kind = InputEvent::Kind::Back;
+    } else {
+        if (kind == "down")
+            e.kind = InputEvent::Kind::Down;
+        else if (kind == "move")
+            e.kind = InputEvent::Kind::Move;
+        else if (kind == "up")
+            e.kind = InputEvent::Kind::Up;
+        else if (kind == "cancel")
+            e.kind = InputEvent::Kind::Cancel;
+        else
+            return fail("unknown event \"" + kind + "\" (down, move, up, cancel, back)");
+        if (w.size() != 4 && w.size() != 5)
+            return fail("\"" + kind + "\" needs <x> <y> and at most a finger");
+        if (!parseCoord(w[2], e.position.x) || !parseCoord(w[3], e.position.y))
+            return fail("coordinates must be numbers");
+        if (w.size() == 5) {
+            if (w[4].size() != 1 || w[4][0] < '0' || w[4][0] > '0' + kMaxFinger)
+                return fail("finger must be a number from 0 to " + std::to_string(kMaxFinger) +
+                            ", got \"" + w[4] + "\"");
+            e.setFinger(w[4][0] - '0');
+        }
+    }
+    script.events.push_back(e);
+    return true;
+}
+
+// Events of one frame keep their file order. A script is nearly always in
+// frame order already (every recording is), and then it is left as it is:
+// the sort would borrow half the events' size again.
+void sortByFrame(InputScript& script) {
+    const auto byFrame = [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; };
+    if (!std::is_sorted(script.events.begin(), script.events.end(), byFrame))
+        std::stable_sort(script.events.begin(), script.events.end(), byFrame);
+}
+
 }  // namespace
 
 std::optional<InputScript> parseInputScript(const std::string& text, std::string& error) {
     InputScript script;
-    // Lines and words are cut out of the text in place: a long recording
-    // is held once, not copied line by line into streams.
     std::string_view rest(text);
     std::vector<std::string> w;
     int lineNo = 0;
     while (!rest.empty()) {
         const auto newline = rest.find('\n');
-        std::string_view line = rest.substr(0, newline);
+        const std::string_view line = rest.substr(0, newline);
         rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
-        ++lineNo;
-        line = line.substr(0, line.find('#'));
-        splitWords(line, w);
-        if (w.empty())
-            continue;
-        auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(lineNo) + ": " + why;
+        if (!parseLine(line, ++lineNo, w, script, error))
             return std::nullopt;
-        };
-        InputEvent e;
-        if (!parseFrame(w[0], e.frame))
-            return fail("frame must be a whole number up to " + std::to_string(kMaxFrame) +
-                        ", got \"" + w[0] + "\"");
-        if (w.size() < 2)
-            return fail("missing event kind");
-        const std::string& kind = w[1];
-        if (kind == "back") {
-            if (w.size() != 2)
-                return fail("\"back\" takes no coordinates");
-            e.kind = InputEvent::Kind::Back;
-        } else {
-            if (kind == "down")
-                e.kind = InputEvent::Kind::Down;
-            else if (kind == "move")
-                e.kind = InputEvent::Kind::Move;
-            else if (kind == "up")
-                e.kind = InputEvent::Kind::Up;
-            else if (kind == "cancel")
-                e.kind = InputEvent::Kind::Cancel;
-            else
-                return fail("unknown event \"" + kind + "\" (down, move, up, cancel, back)");
-            if (w.size() != 4 && w.size() != 5)
-                return fail("\"" + kind + "\" needs <x> <y> and at most a finger");
-            if (!parseCoord(w[2], e.position.x) || !parseCoord(w[3], e.position.y))
-                return fail("coordinates must be numbers");
-            if (w.size() == 5) {
-                if (w[4].size() != 1 || w[4][0] < '0' || w[4][0] > '0' + kMaxFinger)
-                    return fail("finger must be a number from 0 to " + std::to_string(kMaxFinger) +
-                                ", got \"" + w[4] + "\"");
-                e.finger = w[4][0] - '0';
-            }
-        }
-        script.events.push_back(e);
     }
-    std::stable_sort(script.events.begin(), script.events.end(),
-                     [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+    sortByFrame(script);
     return script;
 }
 
@@ -117,15 +139,101 @@ std::optional<InputScript> loadInputScript(const std::string& path, std::string&
         error = "input script \"" + path + "\" is a folder, not a file";
         return std::nullopt;
     }
-    const engine::BoundedRead file = engine::readBoundedRegularFile(path, kMaxScriptBytes);
-    if (!file.ok()) {
-        error = "input script \"" + path + "\" " + file.problem;
+    engine::BoundedRead check;
+    std::size_t size = 0;
+    const int fd = engine::openBoundedRegularFile(path, kMaxScriptBytes, check, &size);
+    if (fd < 0) {
+        error = "input script \"" + path + "\" " + check.problem;
         return std::nullopt;
     }
+    // Read in pieces, never whole: the events are what is kept, and the
+    // text of a large script would cost as much again. A first pass counts
+    // the lines, so the events are allocated once, at their size.
+    std::vector<char> piece(1 << 20);
+    const auto readAll = [&](const std::function<bool(std::string_view)>& take) {
+        std::size_t total = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, piece.data(), piece.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                error =
+                    "input script \"" + path + "\" cannot be read (" + std::strerror(errno) + ")";
+                return false;
+            }
+            if (n == 0)
+                return true;
+            total += static_cast<std::size_t>(n);
+            if (total > kMaxScriptBytes) {
+                error = "input script \"" + path + "\" is larger than " +
+                        engine::describeSize(kMaxScriptBytes);
+                return false;
+            }
+            if (!take(std::string_view(piece.data(), static_cast<std::size_t>(n))))
+                return false;
+        }
+    };
+    // Lines with something before any '#': at most one event each, and
+    // never more than the shortest event line ("0 back" and its newline)
+    // fits into the file.
+    std::size_t lines = 0;
+    bool content = false, comment = false;
+    bool ok = readAll([&](std::string_view text) {
+        for (const char c : text) {
+            if (c == '\n') {
+                lines += content ? 1 : 0;
+                content = comment = false;
+            } else if (c == '#') {
+                comment = true;
+            } else if (!comment && c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') {
+                content = true;
+            }
+        }
+        return true;
+    });
+    lines += content ? 1 : 0;
+    lines = std::min(lines, (size + 1) / 7);
+    InputScript script;
+    std::string carry;  // a line cut by the end of a piece
+    std::vector<std::string> w;
+    int lineNo = 0;
     std::string inner;
-    auto script = parseInputScript(file.text, inner);
-    if (!script)
-        error = path + ": " + inner;
+    if (ok && ::lseek(fd, 0, SEEK_SET) != 0) {
+        error = "input script \"" + path + "\" cannot be read (" + std::strerror(errno) + ")";
+        ok = false;
+    }
+    if (ok) {
+        script.events.reserve(lines);
+        ok = readAll([&](std::string_view text) {
+            while (!text.empty()) {
+                const auto newline = text.find('\n');
+                if (newline == std::string_view::npos) {
+                    carry.append(text);
+                    return true;
+                }
+                std::string_view line = text.substr(0, newline);
+                text.remove_prefix(newline + 1);
+                if (!carry.empty()) {
+                    carry.append(line);
+                    line = carry;
+                }
+                const bool parsed = parseLine(line, ++lineNo, w, script, inner);
+                carry.clear();
+                if (!parsed)
+                    return false;
+            }
+            return true;
+        });
+        if (ok && !carry.empty())
+            ok = parseLine(carry, ++lineNo, w, script, inner);
+    }
+    ::close(fd);
+    if (!ok) {
+        if (!inner.empty())
+            error = path + ": " + inner;
+        return std::nullopt;
+    }
+    sortByFrame(script);
     return script;
 }
 

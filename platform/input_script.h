@@ -26,12 +26,29 @@
 
 namespace platform {
 
+// Twelve bytes: the largest script holds millions of events, each kept
+// smaller than its shortest line's share of twice the file.
 struct InputEvent {
-    enum class Kind { Down, Move, Up, Cancel, Back };
-    std::uint64_t frame = 0;
-    Kind kind = Kind::Down;
-    engine::Vec2 position;  // design units; unused for Back
-    int finger = 0;         // 0 to kMaxFinger; unused for Back
+    enum class Kind : std::uint8_t { Down, Move, Up, Cancel, Back };
+    static constexpr std::uint32_t kFrameBits = (1u << 25) - 1;
+    std::uint32_t frame : 25 = 0;  // up to kMaxFrame
+    Kind kind : 3 = Kind::Down;
+    std::uint32_t finger : 4 = 0;  // 0 to kMaxFinger; unused for Back
+    engine::Vec2 position;         // design units; unused for Back
+
+    // A frame past what the field holds (months of play) stays at its top.
+    constexpr void setFrame(std::uint64_t f) {
+        frame = static_cast<std::uint32_t>(f < kFrameBits ? f : kFrameBits) & kFrameBits;
+    }
+    constexpr void setFinger(int f) { finger = static_cast<std::uint32_t>(f) & 0xFu; }
+    static constexpr InputEvent at(std::uint64_t f, Kind k, engine::Vec2 p = {}, int finger = 0) {
+        InputEvent e;
+        e.setFrame(f);
+        e.kind = k;
+        e.position = p;
+        e.setFinger(finger);
+        return e;
+    }
 };
 
 // The highest finger number a script may name: more fingers than a hand
@@ -45,6 +62,8 @@ constexpr std::uint64_t kMaxFrame = 10ull * 3600 * 60;
 // The largest script file read: a ten-hour session (kMaxFrame) with an
 // event on every frame is about 58 MB. Anything larger is not a recording.
 constexpr std::size_t kMaxScriptBytes = 64u << 20;
+static_assert(kMaxFrame < (1u << 25), "a frame fits InputEvent::frame");
+static_assert(sizeof(InputEvent) == 12, "events are stored compactly");
 
 struct InputScript {
     std::vector<InputEvent> events;  // sorted by frame, file order kept

@@ -1,5 +1,11 @@
 #include "platform/input_session.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "engine/base/log.h"
+#include "engine/base/whole_file.h"
+
 namespace platform {
 
 InputEvent quantise(const InputEvent& event) {
@@ -10,26 +16,54 @@ InputEvent quantise(const InputEvent& event) {
     return script->events.front();
 }
 
+ScriptRecorder::~ScriptRecorder() {
+    std::string error;
+    if (isOpen() && !close(error))
+        engine::logWarning("record: " + error);
+}
+
 bool ScriptRecorder::open(const std::filesystem::path& path, const std::string& header,
                           std::string& error) {
-    out_.open(path, std::ios::out | std::ios::trunc);
-    if (!out_) {
-        error = "cannot write " + path.string();
+    std::string ignored;
+    close(ignored);
+    fd_ = engine::openExclusiveTemporary(path, tmp_, 0666);
+    if (fd_ < 0) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
         return false;
     }
+    path_ = path;
+    error_ = 0;
+    pending_.clear();
     if (!header.empty())
-        out_ << "# " << header << '\n';
+        pending_ += "# " + header + '\n';
     return true;
 }
 
 void ScriptRecorder::record(const InputEvent& event) {
-    if (out_.is_open())
-        out_ << formatInputEvent(event) << '\n';
+    if (isOpen())
+        pending_ += formatInputEvent(event) + '\n';
 }
 
 void ScriptRecorder::flush() {
-    if (out_.is_open())
-        out_.flush();
+    if (!isOpen() || pending_.empty())
+        return;
+    if (error_ == 0)
+        error_ = engine::writeAll(fd_, pending_);
+    pending_.clear();
+}
+
+bool ScriptRecorder::close(std::string& error) {
+    if (!isOpen())
+        return true;
+    flush();
+    const int failed = engine::commitTemporary(fd_, tmp_, path_, error_);
+    fd_ = -1;
+    if (failed != 0) {
+        error = "cannot write " + path_.string() + ": " + std::strerror(failed) +
+                "; the recording is not kept";
+        return false;
+    }
+    return true;
 }
 
 std::vector<InputEvent> ScriptPlayer::take(std::uint64_t frame) {

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,17 +18,34 @@ namespace platform {
 // The event as it reads back from a script line.
 InputEvent quantise(const InputEvent& event);
 
+// A recording takes its file's name only when it is whole: until close()
+// it is written to a temporary file beside it ("<file>.tmp.<pid>.<n>"),
+// which a crash leaves behind with the session so far. A write that fails
+// (a full disk, a file-size limit) spoils the recording: close() says so
+// and leaves nothing by its name.
 class ScriptRecorder {
   public:
-    // Starts a new file; false (and a reason) if it cannot be written.
+    ScriptRecorder() = default;
+    // A recording never closed is closed here (a failure is said once).
+    ~ScriptRecorder();
+    ScriptRecorder(const ScriptRecorder&) = delete;
+    ScriptRecorder& operator=(const ScriptRecorder&) = delete;
+
+    // Starts a new recording; false (and a reason) if it cannot be written.
     bool open(const std::filesystem::path& path, const std::string& header, std::string& error);
-    bool isOpen() const { return out_.is_open(); }
+    bool isOpen() const { return fd_ >= 0; }
     void record(const InputEvent& event);
     // Written out at every frame's end, so a crash keeps the session so far.
     void flush();
+    // Ends the recording: on disk whole under its name, or false with the
+    // reason and no file by that name.
+    bool close(std::string& error);
 
   private:
-    std::ofstream out_;
+    std::filesystem::path path_, tmp_;
+    int fd_ = -1;
+    std::string pending_;
+    int error_ = 0;  // the first write that failed
 };
 
 class ScriptPlayer {

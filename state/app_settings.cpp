@@ -155,7 +155,8 @@ std::optional<std::string> dataDirProblem(const std::filesystem::path& dir) {
     // right here is removed at the next start.
     const std::filesystem::path probe =
         dir / ("settings.kv.tmp." + std::to_string(::getpid()) + ".probe");
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return std::string("cannot be written (") + std::strerror(errno) + ")";
     ::close(fd);

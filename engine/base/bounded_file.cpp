@@ -18,8 +18,8 @@ std::string describeSize(std::size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-BoundedRead readBoundedRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
-    BoundedRead r;
+int openBoundedRegularFile(const std::filesystem::path& path, std::size_t maxBytes, BoundedRead& r,
+                           std::size_t* size) {
     // Non-blocking, so opening a FIFO with no writer returns at once; the
     // type is then checked on what was opened, not on the name.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -27,7 +27,7 @@ BoundedRead readBoundedRegularFile(const std::filesystem::path& path, std::size_
         r.status = errno == ENOENT || errno == ENOTDIR ? BoundedRead::Status::Missing
                                                        : BoundedRead::Status::Unreadable;
         r.problem = std::string("cannot be read (") + std::strerror(errno) + ")";
-        return r;
+        return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -40,9 +40,25 @@ BoundedRead readBoundedRegularFile(const std::filesystem::path& path, std::size_
         r.status = BoundedRead::Status::TooLarge;
         r.problem = "is larger than " + describeSize(maxBytes);
     } else {
+        r.status = BoundedRead::Status::Ok;
+        if (size)
+            *size = static_cast<std::size_t>(st.st_size);
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+BoundedRead readBoundedRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    BoundedRead r;
+    std::size_t size = 0;
+    const int fd = openBoundedRegularFile(path, maxBytes, r, &size);
+    if (fd < 0)
+        return r;
+    {
         // Read one byte past the cap: a file that grew since fstat is
         // still refused rather than cut short.
-        std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        std::string text(size + 1, '\0');
         std::size_t got = 0;
         bool failed = false;
         for (;;) {

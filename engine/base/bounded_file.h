@@ -23,6 +23,13 @@ struct BoundedRead {
 // `maxBytes` bytes. Never blocks on a FIFO or a device.
 BoundedRead readBoundedRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
+// The same checks for a caller that reads the file itself (in pieces, say):
+// a descriptor open for reading (non-blocking, close it when done) with
+// `r.status` Ok and `*size` its size at the check, or -1 with `r` saying
+// why. A file that grows past the cap afterwards is the reader's to refuse.
+int openBoundedRegularFile(const std::filesystem::path& path, std::size_t maxBytes, BoundedRead& r,
+                           std::size_t* size);
+
 // "64 KiB", "64 MiB", "100 bytes": a cap as a person reads it.
 std::string describeSize(std::size_t bytes);
 

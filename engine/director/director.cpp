@@ -10,12 +10,23 @@
 
 namespace engine {
 namespace {
+// The engine thread's pointer: it stays set while the director is deleted,
+// as nodes reach back into it while they die.
 Director* gDirector = nullptr;
-}
+// What leases see, guarded by gLeaseMutex: cleared before the director goes,
+// so no other thread reaches it (or the services it points at) once teardown
+// has begun. Recursive, as a callback may come back into the game from
+// within a request it made to the host.
+std::recursive_mutex gLeaseMutex;
+Director* gLeased = nullptr;
+}  // namespace
 
 Director* Director::getInstance() {
-    if (!gDirector)
+    if (!gDirector) {
         gDirector = new Director();
+        std::lock_guard lock(gLeaseMutex);
+        gLeased = gDirector;
+    }
     return gDirector;
 }
 
@@ -24,9 +35,15 @@ Director* Director::getInstanceIfExists() {
 }
 
 void Director::destroyInstance() {
+    {
+        std::lock_guard lock(gLeaseMutex);
+        gLeased = nullptr;
+    }
     delete gDirector;
     gDirector = nullptr;
 }
+
+Director::Lease::Lease() : lock_(gLeaseMutex), director_(gLeased) {}
 
 Director::Director()
     : textureCache_(std::make_unique<TextureCache>()),
@@ -180,16 +197,22 @@ int Director::mainLoop() {
     return steps;
 }
 
+// A lease may be reading the services on another thread: a service is
+// swapped only between leases, so the host may free the one it took back.
 void Director::setRenderer(Renderer* r) {
+    std::lock_guard lock(gLeaseMutex);
     renderer_ = r ? r : defaultRenderer_.get();
 }
 void Director::setAudio(AudioEngine* a) {
+    std::lock_guard lock(gLeaseMutex);
     audio_ = a ? a : defaultAudio_.get();
 }
 void Director::setKeyValueStore(KeyValueStore* s) {
+    std::lock_guard lock(gLeaseMutex);
     store_ = s ? s : defaultStore_.get();
 }
 void Director::setPlatformServices(PlatformServices* p) {
+    std::lock_guard lock(gLeaseMutex);
     platform_ = p ? p : defaultPlatform_.get();
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/actions/action_manager.h"
@@ -32,10 +33,31 @@ class Scene;
 
 class Director {
   public:
+    // The engine thread's way in: it alone creates, uses and destroys the
+    // director.
     static Director* getInstance();
     static Director* getInstanceIfExists();
-    // Tears everything down: scene, pending objects, services it owns.
+    // Tears everything down: scene, pending objects, services it owns. Waits
+    // for any Lease to end first; none is granted once it has begun.
     static void destroyInstance();
+
+    // Any other thread's way in (the host's callbacks): while a lease lives,
+    // the director is not torn down and its services are not swapped, so
+    // what it points at stays alive. Empty when there is no director, or
+    // the one there is being torn down. Hold it only for the call that needs
+    // it; the engine thread never waits for a lease except to tear down or
+    // to install a service.
+    class Lease {
+      public:
+        Lease();
+        explicit operator bool() const { return director_ != nullptr; }
+        Director* operator->() const { return director_; }
+        Director& operator*() const { return *director_; }
+
+      private:
+        std::unique_lock<std::recursive_mutex> lock_;
+        Director* director_;
+    };
 
     // --- view and frame ---------------------------------------------------
     void setOpenGLView(GLView* view);

@@ -1,6 +1,6 @@
 #include "engine/services/key_value_store.h"
 
-#include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,10 +11,11 @@
 #include <cstring>
 #include <functional>
 #include <sstream>
-#include <thread>
+#include <vector>
 
 #include "engine/base/bounded_file.h"
 #include "engine/base/log.h"
+#include "engine/base/whole_file.h"
 
 namespace engine {
 namespace {
@@ -48,18 +49,6 @@ bool parseFloat(const std::string& s, float& out) {
     return true;
 }
 
-// A write past the file-size limit (ulimit -f) raises SIGXFSZ, whose
-// default action ends the process before write() can return EFBIG. The
-// store would rather fail that one write and let the game play on, so the
-// signal is ignored, unless a host has installed a handler of its own.
-void ignoreFileSizeSignal() {
-#ifdef SIGXFSZ
-    struct sigaction current {};
-    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-        ::signal(SIGXFSZ, SIG_IGN);
-#endif
-}
-
 // Said once per file: a full disk would otherwise repeat it at every flush.
 void reportWriteFailure(const std::filesystem::path& file, const std::string& what, int error) {
     warnOnce("kvwrite:" + file.string(), "cannot write settings file \"" + what + "\": " +
@@ -74,7 +63,7 @@ KeyValueStore::KeyValueStore(std::filesystem::path file) : file_(std::move(file)
 }
 
 // A flush killed between creating its temporary file and renaming it leaves
-// "<file>.tmp.<pid>.<thread>" behind; the settings themselves are intact.
+// "<file>.tmp.<pid>.<n>" behind; the settings themselves are intact.
 // Left alone they pile up over many interrupted runs, so each start removes
 // those of processes that no longer run (a live one may be mid-flush).
 void KeyValueStore::removeStaleTemporaries() const {
@@ -105,7 +94,20 @@ std::filesystem::path KeyValueStore::defaultPath() {
     if (const char* home = std::getenv("HOME"); home && *home) {
         return std::filesystem::path(home) / ".local" / "share" / "glintvale" / "settings.kv";
     }
-    return std::filesystem::temp_directory_path() / "glintvale" / "settings.kv";
+    // No HOME (a service, a stripped environment): the user's own home from
+    // the password database. Never a folder under the temporary folder,
+    // which every user shares and anyone could have prepared.
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/') {
+        return std::filesystem::path(found->pw_dir) / ".local" / "share" / "glintvale" /
+               "settings.kv";
+    }
+    warnOnce("kv:nohome",
+             "no home folder (HOME is not set and the user has none): playing on without saving");
+    return {};
 }
 
 void KeyValueStore::load() {
@@ -220,41 +222,15 @@ bool KeyValueStore::flush() {
     }
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
-    // Unique per process and thread, so two flushes cannot share a temp file.
-    std::ostringstream tmpName;
-    tmpName << file_.string() << ".tmp." << ::getpid() << '.'
-            << std::hash<std::thread::id>{}(std::this_thread::get_id());
-    const std::string tmp = tmpName.str();
-    ignoreFileSizeSignal();
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Made new beside the file (never through a link planted at its name),
+    // then renamed over it: a flush cut short leaves the old file whole.
+    std::filesystem::path tmp;
+    const int fd = openExclusiveTemporary(file_, tmp, 0600);
     if (fd < 0) {
-        reportWriteFailure(file_, tmp, errno);
+        reportWriteFailure(file_, file_.string(), errno);
         return false;
     }
-    const char* p = text.data();
-    std::size_t left = text.size();
-    int error = 0;
-    // A write cut short (the limit reached half-way) is followed by one
-    // that fails and says why: EFBIG, ENOSPC.
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && std::rename(tmp.c_str(), file_.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(tmp.c_str());
+    if (const int error = commitTemporary(fd, tmp, file_, writeAll(fd, text)); error != 0) {
         reportWriteFailure(file_, file_.string(), error);
         return false;
     }

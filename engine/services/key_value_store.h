@@ -51,6 +51,8 @@ class KeyValueStore {
     void setWriteObserver(std::function<void(const std::string& text)> observer);
 
     // $XDG_DATA_HOME/glintvale/settings.kv, else ~/.local/share/glintvale/…
+    // (HOME, or the user's home in the password database). Empty, said
+    // once, if the user has no home: the store then lives in memory only.
     static std::filesystem::path defaultPath();
 
   private:

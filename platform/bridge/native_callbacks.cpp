@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <string>
 
+#include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/services/key_value_store.h"
 #include "engine/services/platform_services.h"
@@ -19,6 +21,21 @@ int oneMore(int count) {
     return count == std::numeric_limits<int>::max() ? count : count + 1;
 }
 
+// Runs `use` with the running game's director, kept alive for the call. A
+// callback that finds no game (before the first start, between a stop and
+// the next start, while one is torn down) is dropped: the first of each
+// kind is said once, as the host repeats its callbacks at will.
+template <class Use>
+void withRunningGame(const char* callback, Use use) {
+    engine::Director::Lease director;
+    if (!director) {
+        engine::warnOnce(std::string("no game for ") + callback,
+                         std::string(callback) + " arrived with no game running: dropped");
+        return;
+    }
+    use(*director);
+}
+
 }  // namespace
 
 void onExitPopupRequested() {
@@ -26,25 +43,28 @@ void onExitPopupRequested() {
 }
 
 void onAdMobRewardGranted() {
-    auto* director = engine::Director::getInstanceIfExists();
-    if (!director)
-        return;
-    auto* store = director->getKeyValueStore();
-    // Read-modify-write of the stored counter: two rewards arriving at once
-    // must each count.
-    static std::mutex rewardMutex;
-    std::lock_guard lock(rewardMutex);
-    if (!store->getBoolForKey("isRequestedHint", false))
-        return;
-    const int old = store->getIntegerForKey("totalHint", 0);
-    store->setBoolForKey("isRequestedHint", false);
-    store->setIntegerForKey("totalHint", oneMore(old));
-    store->flush();
+    withRunningGame("onAdMobRewardGranted", [](engine::Director& director) {
+        auto* store = director.getKeyValueStore();
+        // Read-modify-write of the stored counter: two rewards arriving at
+        // once must each count.
+        static std::mutex rewardMutex;
+        std::lock_guard lock(rewardMutex);
+        if (!store->getBoolForKey("isRequestedHint", false))
+            return;
+        const int old = store->getIntegerForKey("totalHint", 0);
+        store->setBoolForKey("isRequestedHint", false);
+        store->setIntegerForKey("totalHint", oneMore(old));
+        store->flush();
+    });
 }
 
 void onAdColonyRewardViewed(bool rewarded) {
-    if (!rewarded)
-        hostBridge().showFullScreenAdMob();
+    // The hint counts whether or not a game runs (the variable outlives
+    // every game); the ad only while one does.
+    if (!rewarded) {
+        withRunningGame("onAdColonyRewardViewed",
+                        [](engine::Director&) { hostBridge().showFullScreenAdMob(); });
+    }
     std::int32_t count = totalHint.load();
     while (!totalHint.compare_exchange_weak(count, oneMore(count))) {
     }
@@ -55,14 +75,16 @@ void onUnityAdsRewardGranted() {
 }
 
 void onUnityAdsRewardFailed() {
-    if (auto* director = engine::Director::getInstanceIfExists()) {
-        director->getPlatformServices()->showMessageBox(
+    withRunningGame("onUnityAdsRewardFailed", [](engine::Director& director) {
+        director.getPlatformServices()->showMessageBox(
             "Video not available, Please try after some time", "Alert");
-    }
+    });
 }
 
 void onChartboostInterstitialPreloaded() {
-    hostBridge().showFullScreenChartboost();
+    // Under the lease: a host tears its bridge down only after the director.
+    withRunningGame("onChartboostInterstitialPreloaded",
+                    [](engine::Director&) { hostBridge().showFullScreenChartboost(); });
 }
 
 void onVungleRewardViewed() {}

@@ -71,7 +71,7 @@ void HeadlessRuntime::enterForeground() {
 
 void HeadlessRuntime::note(InputEvent::Kind kind, Vec2 p, int finger) {
     if (recording_)
-        recorded_.events.push_back({frame_, kind, p, finger});
+        recorded_.events.push_back(InputEvent::at(frame_, kind, p, finger));
 }
 
 void HeadlessRuntime::touchDown(Vec2 p, int finger) {

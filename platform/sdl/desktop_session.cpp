@@ -1,6 +1,7 @@
 #include "platform/sdl/desktop_session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,9 @@ std::string displaysNamed() {
     }
     return named.empty() ? "SDL_VIDEODRIVER=" + envValue("SDL_VIDEODRIVER") : named;
 }
+
+// How long an X display may take to answer before the game gives up on it.
+constexpr std::chrono::seconds kDisplayAnswerTime{5};
 
 // Drivers that draw where nobody sees: SDL falls back to them when no
 // display answers, and a window there would run unseen for ever.
@@ -118,8 +122,20 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     // them would be a second touch.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // SDL's own handlers would only queue a quit event, which nothing reads
+    // while SDL_Init waits for a display: until the window exists the
+    // signals keep their default action, then quitOnSignal_ takes them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const std::string noWindow = "cannot open a window on " + displaysNamed();
     const char* tryInstead = "; use --headless, --screenshot FILE or --offscreen";
+    const bool x11Tried = !offscreen && !envValue("DISPLAY").empty() &&
+                          (!namedDriver || std::strcmp(driver, "x11") == 0);
+    if (x11Tried &&
+        probeXDisplay(envValue("DISPLAY"), kDisplayAnswerTime) == DisplayAnswer::Silent) {
+        error_ = noWindow + " (it did not answer within " +
+                 std::to_string(kDisplayAnswerTime.count()) + " s)" + tryInstead;
+        return;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error_ = (window ? noWindow + " (" + SDL_GetError() + ")" + tryInstead
                          : std::string("cannot start SDL video: ") + SDL_GetError());
@@ -186,6 +202,7 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     wait_ = options.wait ? options.wait : [](double seconds) {
         SDL_Delay(static_cast<Uint32>(std::ceil(seconds * 1000)));
     };
+    quitOnSignal_.emplace();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     engine::logInfo("desktop: " + gles2::Gles2Renderer::glRendererString() + " (video driver " +
@@ -359,6 +376,11 @@ void DesktopSession::finish(int status) {
                            options_.screenshotPath->string() + " not written");
         status_ = 1;
     }
+    // The recording is whole under its name, or not there and said so.
+    if (std::string why; !recorder_.close(why)) {
+        engine::logWarning("record: " + why);
+        status_ = 1;
+    }
 }
 
 bool DesktopSession::takeScreenshot() {
@@ -397,11 +419,15 @@ bool DesktopSession::runFrame() {
     if (!ok_ || done_)
         return false;
     SDL_Event ev;
+    if (QuitOnSignal::requested())
+        finish(0);
     while (!done_ && SDL_PollEvent(&ev)) handle(ev);
     while (!done_ && background_) {
         // Nothing is stepped or drawn (nor counted) until the window is back.
         if (SDL_WaitEventTimeout(&ev, 100))
             handle(ev);
+        if (QuitOnSignal::requested())
+            finish(0);
     }
     if (done_)
         return false;

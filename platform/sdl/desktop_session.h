@@ -28,6 +28,7 @@
 #include "platform/input_injector.h"
 #include "platform/input_session.h"
 #include "platform/sdl/desktop_runtime.h"
+#include "platform/sdl/display_probe.h"
 #include "platform/sdl/input_translator.h"
 
 namespace engine {
@@ -83,6 +84,8 @@ class DesktopSession {
 
     engine::Application& app_;
     DesktopOptions options_;
+    // From the window on, SIGINT and SIGTERM end the run through the loop.
+    std::optional<QuitOnSignal> quitOnSignal_;
     bool ok_ = false;
     std::string error_;
     bool sdlStarted_ = false;

@@ -31,10 +31,10 @@ ViewGeometry letterbox(int windowW, int windowH, int drawableW, int drawableH, i
 InputEvent InputTranslator::make(InputEvent::Kind kind, engine::Vec2 design, int finger,
                                  std::uint64_t frame) const {
     InputEvent e;
-    e.frame = frame;
+    e.setFrame(frame);
     e.kind = kind;
     e.position = design;
-    e.finger = finger;
+    e.setFinger(finger);
     return quantise(e);
 }
 
@@ -142,7 +142,7 @@ std::vector<InputEvent> InputTranslator::translate(const SDL_Event& ev, const Vi
                 case SDLK_BACKSPACE:
                 case SDLK_AC_BACK: {
                     InputEvent e;
-                    e.frame = frame;
+                    e.setFrame(frame);
                     e.kind = Kind::Back;
                     return {e};
                 }

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "engine/base/whole_file.h"
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wconversion"
 #pragma GCC diagnostic ignored "-Wshadow"
@@ -59,8 +61,21 @@ bool writePng(const std::filesystem::path& path, int width, int height,
         error = "pixel buffer does not match the image size";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        error = "cannot write " + path.string();
+    // Encoded in memory, then written whole: stb's own file writing does
+    // not notice a write that fails, and would leave a cut-short picture.
+    std::string png;
+    const int encoded = stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                       static_cast<std::size_t>(size));
+        },
+        &png, width, height, 4, rgba.data(), width * 4);
+    if (!encoded) {
+        error = "cannot encode the picture for " + path.string();
+        return false;
+    }
+    if (const int failed = engine::writeWholeFile(path, png, 0666); failed != 0) {
+        error = "cannot write " + path.string() + ": " + std::strerror(failed);
         return false;
     }
     return true;

@@ -145,10 +145,10 @@ void WebHost::pointer(Pointer kind, int finger, float cssX, float cssY, float cs
     const engine::Vec2 viewPoint{cssX * static_cast<float>(width_) / cssW,
                                  cssY * static_cast<float>(height_) / cssH};
     InputEvent e;
-    e.frame = frame_;
+    e.setFrame(frame_);
     e.kind = k;
     e.position = view_->convertToGL(viewPoint);
-    e.finger = finger;
+    e.setFinger(finger);
     // Rounded as a script keeps it, so a recording replays exactly.
     e = quantise(e);
     if (kind == Pointer::Down)
@@ -165,10 +165,10 @@ void WebHost::cancelTouch() {
     fingers_.clear();
     for (const auto& [finger, last] : fingers) {
         InputEvent e;
-        e.frame = frame_;
+        e.setFrame(frame_);
         e.kind = InputEvent::Kind::Cancel;
         e.position = last;
-        e.finger = finger;
+        e.setFinger(finger);
         apply(e);
     }
 }
@@ -177,7 +177,7 @@ void WebHost::back() {
     if (finished_)
         return;
     InputEvent e;
-    e.frame = frame_;
+    e.setFrame(frame_);
     e.kind = InputEvent::Kind::Back;
     apply(e);
 }

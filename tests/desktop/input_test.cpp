@@ -237,11 +237,11 @@ TEST(ScriptRecordReplay, RecorderWritesAScriptThePlayerReplaysByFrame) {
         platform::ScriptRecorder rec;
         std::string error;
         ASSERT_TRUE(rec.open(path, "test session", error)) << error;
-        const std::vector<InputEvent> events = {
-            {0, Kind::Down, {1, 2}},
-            {0, Kind::Move, {3, 4}},
-            {5, Kind::Up, {3, 4}},
-            {9, Kind::Back, {}},
+        const InputEvent events[] = {
+            InputEvent::at(0, Kind::Down, {1, 2}),
+            InputEvent::at(0, Kind::Move, {3, 4}),
+            InputEvent::at(5, Kind::Up, {3, 4}),
+            InputEvent::at(9, Kind::Back, {0, 0}),
         };
         for (const auto& e : events) rec.record(e);
         rec.flush();

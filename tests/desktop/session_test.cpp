@@ -194,6 +194,7 @@ TEST_F(DesktopSessionTest, ARecordedSessionReplaysToTheSameState) {
     frames(90);
     const std::uint64_t total = session->frame();
     const std::string recorded = describeScene();
+    session.reset();  // the recording takes its name, whole, as the session ends
 
     const std::string text = testing_support::readTextFile(script);
     EXPECT_NE(text.find("150 down "), std::string::npos) << text;

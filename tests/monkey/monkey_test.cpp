@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 #include "engine/base/log.h"
 #include "tests/monkey/monkey.h"
@@ -96,6 +97,36 @@ TEST(Monkey, RandomPlayOverEveryScreenNeverDeadEndsAndEveryRoomStillFinishes) {
 
 TEST(Monkey, ASecondSeed) {
     play(777u, 100000);
+}
+
+// A printed seed names one run: played again in the same process (as the
+// two seeds above are when GLINTVALE_MONKEY_SEED gives both the same one),
+// it makes the same events over the same frames on the same screens.
+TEST(Monkey, ASeedPlayedTwiceInOneProcessPlaysTheSameRun) {
+    const auto seed = static_cast<std::uint32_t>(fromEnvironment("GLINTVALE_MONKEY_SEED", 4242u));
+    const std::uint64_t events = 30000;
+    const auto once = [&] {
+        engine::resetWarnings();
+        const auto dir = testing_support::makeTempDir();
+        platform::HeadlessOptions options;
+        options.assetDir = testing_support::assetDir();
+        options.storePath = dir / "settings.kv";
+        monkey::Monkey m(options, seed);
+        m.run(events, [](const std::string& why) { ADD_FAILURE() << why; });
+        const monkey::Stats s = m.stats();
+        std::ostringstream out;
+        out << s.events << " events, " << m.framesPlayed() << " frames, " << s.finishes
+            << " finished, " << s.leaves << " left, " << s.exits << " exits, " << s.launches
+            << " launches, " << s.closeUpsOpened << " close-ups\n";
+        for (const auto& [screen, n] : s.eventsOn) out << screen << " events " << n << "\n";
+        for (const auto& [screen, n] : s.visitsOf) out << screen << " visits " << n << "\n";
+        for (const auto& [screen, n] : s.finishesOf) out << screen << " finished " << n << "\n";
+        std::filesystem::remove_all(dir);
+        return out.str();
+    };
+    const std::string first = once();
+    const std::string second = once();
+    EXPECT_EQ(first, second) << "monkey seed " << seed;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/log.h"
+#include "engine/director/director.h"
 #include "platform/bridge/native_callbacks.h"
 #include "state/game_state.h"
 #include "tests/support/game_test.h"
@@ -103,6 +105,33 @@ TEST_F(BridgeTest, CallbacksFromHostThreadsWhileTheGameRunsLoseNothing) {
     EXPECT_EQ(rt().bridge().count("showFullScreenChartboost"),
               static_cast<std::size_t>(kThreads * kEach));
     EXPECT_FALSE(shouldShowExitPopup) << "the main screen took the request";
+}
+
+// Between games (before the first start, after a stop) the callbacks that
+// need a game are dropped, each kind said once; the hand-over variables
+// still take theirs. None brings a director into being.
+TEST_F(BridgeTest, CallbacksWithNoGameRunningAreDroppedAndSaidOnce) {
+    engine::Director::destroyInstance();
+    engine::resetWarnings();
+    platform::RecordingHostBridge asked;
+    platform::setHostBridge(&asked);
+    for (int i = 0; i < 3; ++i) {
+        native::onAdMobRewardGranted();
+        native::onUnityAdsRewardFailed();
+        native::onChartboostInterstitialPreloaded();
+        native::onAdColonyRewardViewed(false);
+        native::onUnityAdsRewardGranted();
+    }
+    EXPECT_EQ(engine::Director::getInstanceIfExists(), nullptr);
+    EXPECT_EQ(engine::warningCount(), 4) << "one line per kind of dropped callback";
+    EXPECT_EQ(totalHint, 6) << "the AdColony hints count all the same";
+    EXPECT_TRUE(isAdReqForReward);
+    EXPECT_TRUE(asked.calls().empty()) << "no ad is asked for with no game to show it over";
+    platform::setHostBridge(nullptr);
+
+    launch();
+    native::onUnityAdsRewardFailed();
+    EXPECT_EQ(rt().services().messageBoxes().size(), 1u) << "a running game gets them again";
 }
 
 }  // namespace

@@ -62,13 +62,14 @@ TEST(InputScript, AMalformedLineIsRefusedWithItsLineNumber) {
 }
 
 TEST(InputScript, FormattedEventsParseBackToThemselves) {
-    const InputEvent events[] = {{0, InputEvent::Kind::Down, {154.25f, 552.75f}},
-                                 {17, InputEvent::Kind::Move, {0, 1024}},
-                                 {18, InputEvent::Kind::Up, {768, 0}},
-                                 {19, InputEvent::Kind::Cancel, {1.5f, 2.5f}},
-                                 {20, InputEvent::Kind::Down, {10, 20}, 1},
-                                 {21, InputEvent::Kind::Move, {10, 40}, platform::kMaxFinger},
-                                 {400, InputEvent::Kind::Back, {}}};
+    const InputEvent events[] = {
+        InputEvent::at(0, InputEvent::Kind::Down, {154.25f, 552.75f}),
+        InputEvent::at(17, InputEvent::Kind::Move, {0, 1024}),
+        InputEvent::at(18, InputEvent::Kind::Up, {768, 0}),
+        InputEvent::at(19, InputEvent::Kind::Cancel, {1.5f, 2.5f}),
+        InputEvent::at(20, InputEvent::Kind::Down, {10, 20}, 1),
+        InputEvent::at(21, InputEvent::Kind::Move, {10, 40}, platform::kMaxFinger),
+        InputEvent::at(400, InputEvent::Kind::Back, {})};
     std::string text;
     for (const auto& e : events) text += platform::formatInputEvent(e) + "\n";
     // The first finger is left out, so a one-finger script reads as always.

@@ -1,15 +1,20 @@
 // The persisted store: round trip, defaults, damaged files, atomic replace.
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/base/whole_file.h"
 #include "engine/services/key_value_store.h"
 #include "tests/support/game_test.h"
 
@@ -172,6 +177,63 @@ TEST_F(KeyValueStoreTest, AFlushPastTheFileSizeLimitFailsOnceAndLeavesTheOldFile
         << "the cut-short temporary file is removed";
 }
 
+// Someone who can write to the settings folder plants links where this
+// process would put its next temporary files (and at the per-thread name):
+// the flush makes a file of its own and writes through none of them.
+TEST_F(KeyValueStoreTest, AFlushNeverWritesThroughALinkPlantedAtItsTemporaryName) {
+    std::filesystem::create_directories(file.parent_path());
+    const std::filesystem::path victim = dir / "victim";
+    std::ofstream(victim) << "keep";
+    std::filesystem::path probe;
+    const int fd = engine::openExclusiveTemporary(file, probe, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    std::filesystem::remove(probe);
+    const std::string name = probe.string();
+    const auto dot = name.rfind('.');
+    const unsigned next = static_cast<unsigned>(std::stoul(name.substr(dot + 1))) + 1;
+    const std::string stem = name.substr(0, dot + 1);
+    std::vector<std::filesystem::path> planted;
+    for (unsigned n = next; n < next + 8; ++n) planted.emplace_back(stem + std::to_string(n));
+    planted.emplace_back(stem +
+                         std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())));
+    for (const auto& link : planted) std::filesystem::create_symlink(victim, link);
+
+    KeyValueStore s(file);
+    s.setIntegerForKey("totalHint", 9);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(testing_support::readTextFile(victim), "keep");
+    EXPECT_NE(read().find("i totalHint=9"), std::string::npos);
+    for (const auto& link : planted) EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+}
+
+// A whole-file write that the disk refuses leaves neither the target nor a
+// temporary file; one that succeeds replaces the target.
+TEST_F(KeyValueStoreTest, AWholeFileIsWrittenWholeOrNotAtAll) {
+    const std::filesystem::path target = dir / "shot.png";
+    ASSERT_EQ(engine::writeWholeFile(target, "first", 0644), 0);
+    ASSERT_EQ(engine::writeWholeFile(target, "second", 0644), 0);
+    EXPECT_EQ(testing_support::readTextFile(target), "second");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{0, 0};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(10);
+        const int error = engine::writeWholeFile(dir / "new.png", "never", 0644);
+        const int over = engine::writeWholeFile(target, "third", 0644);
+        ::_exit(error == EFBIG && over == EFBIG ? 0 : 11);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setrlimit, 11 a write past the limit passed";
+    EXPECT_EQ(testing_support::readTextFile(target), "second");
+    const std::filesystem::directory_iterator entries(dir);
+    EXPECT_EQ(std::distance(begin(entries), end(entries)), 1) << "only the old picture is there";
+}
+
 TEST_F(KeyValueStoreTest, TheWriteObserverGetsExactlyWhatEachSuccessfulFlushWrote) {
     // The browser keeps its copy of the settings from this text alone.
     std::vector<std::string> seen;
@@ -247,6 +309,42 @@ TEST_F(KeyValueStoreTest, TemporariesOfKilledWritersAreRemovedAtTheNextStart) {
     for (const auto& p : stale) EXPECT_FALSE(std::filesystem::exists(p)) << p;
     EXPECT_TRUE(std::filesystem::exists(live));
     EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the settings go when HOME is not set or empty: the user's own home
+// from the password database, never a folder under the shared temporary
+// folder that anyone could have made first.
+TEST(KeyValueStorePath, WithNoHomeTheSettingsStayInTheUsersOwnHome) {
+    const auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto home = saved("HOME"), xdg = saved("XDG_DATA_HOME");
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::filesystem::path own =
+        std::filesystem::path(user->pw_dir) / ".local" / "share" / "glintvale" / "settings.kv";
+    ::unsetenv("XDG_DATA_HOME");
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        SCOPED_TRACE(value ? "HOME empty" : "HOME unset");
+        if (value)
+            ::setenv("HOME", value, 1);
+        else
+            ::unsetenv("HOME");
+        const std::filesystem::path path = KeyValueStore::defaultPath();
+        EXPECT_EQ(path, own);
+        EXPECT_FALSE(path.string().starts_with(std::filesystem::temp_directory_path().string()));
+    }
+    for (const auto& [name, value] : {std::pair{"HOME", home}, std::pair{"XDG_DATA_HOME", xdg}}) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ public final class JniTests {
         CASES.put("missing_java_methods_do_nothing", JniTests::missingMethods);
         CASES.put("throwing_java_methods_do_not_break_the_game", JniTests::throwingMethods);
         CASES.put("java_threads_call_every_callback_while_the_game_plays", JniTests::threads);
+        CASES.put("java_threads_call_every_callback_while_the_game_starts_and_stops",
+                JniTests::threadsAcrossRestarts);
     }
 
     public static void main(String[] args) {
@@ -322,6 +324,59 @@ public final class JniTests {
         stepUntil(() -> JvmHost.screenName().equals("Main_screen"), 200);
         expect(true, exitPopupShown(), "the pending exit popup, shown on the first frame");
         expect(0, JvmHost.sharedValue("shouldShowExitPopup"), "the request once taken");
+    }
+
+    private static void threadsAcrossRestarts() throws Exception {
+        // The host's threads do not know when the game runs: their callbacks land before the
+        // first start, during a step, while a game is torn down, between a stop and the next
+        // start and while a start replaces a running game.
+        int hintsBefore = JvmHost.sharedValue("totalHint");
+        AtomicBoolean cycling = new AtomicBoolean(true);
+        AtomicInteger rounds = new AtomicInteger();
+        List<Thread> host = new ArrayList<>();
+        for (int t = 0; t < 4; t++) {
+            Thread th = new Thread(() -> {
+                int i = 0;
+                int afterCycling = 0;
+                while (cycling.get() || afterCycling++ < 50) {
+                    NativeCallbacks.onExitPopupRequested();
+                    NativeCallbacks.onAdMobRewardGranted();
+                    NativeCallbacks.onAdColonyRewardViewed(i % 2 == 0);
+                    NativeCallbacks.onUnityAdsRewardGranted();
+                    NativeCallbacks.onUnityAdsRewardFailed();
+                    NativeCallbacks.onChartboostInterstitialPreloaded();
+                    callbacksThatDoNothing();
+                    rounds.incrementAndGet();
+                    i++;
+                }
+            }, "host callbacks " + t);
+            host.add(th);
+            th.start();
+        }
+        for (int cycle = 0; cycle < 24; cycle++) {
+            start();
+            JvmHost.step(cycle % 4);
+            if (cycle % 3 == 2) {
+                continue;  // the next start replaces this game while it runs
+            }
+            JvmHost.stop();
+        }
+        // A game that runs through the last of the callbacks: they reach it as they always did.
+        start();
+        Requests.clear();
+        cycling.set(false);
+        for (Thread th : host) {
+            th.join();
+        }
+        int n = rounds.get();
+        System.out.println(n + " rounds of every callback on four threads across 24 starts");
+        // The hand-over variables outlive every game: none of the rewards is lost.
+        expect(hintsBefore + n, JvmHost.sharedValue("totalHint"), "totalHint after " + n + " rounds");
+        expect(true, JvmHost.alerts().length >= 200, "alerts shown by the last game");
+        expect(true, Requests.count("showFullScreenChartboost") >= 200,
+                "Chartboost ads the last game asked for");
+        JvmHost.step(1);
+        expect("Main_screen", JvmHost.screenName(), "screen of the last game");
     }
 
     // --- helpers ----------------------------------------------------------------------------
