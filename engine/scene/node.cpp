@@ -41,11 +41,17 @@ Node* Node::create() {
 
 // --- transform ---------------------------------------------------------------
 
+// Setters that change nothing leave the transform and the picture alone:
+// screens set the same position or scale frame after frame.
 void Node::setPosition(Vec2 p) {
+    if (p == position_)
+        return;
     position_ = p;
     markTransformDirty();
 }
 void Node::setAnchorPoint(Vec2 a) {
+    if (a == anchor_)
+        return;
     anchor_ = a;
     markTransformDirty();
 }
@@ -53,6 +59,8 @@ void Node::setScale(float s) {
     setScale(s, s);
 }
 void Node::setScale(float sx, float sy) {
+    if (sx == scaleX_ && sy == scaleY_)
+        return;
     scaleX_ = sx;
     scaleY_ = sy;
     markTransformDirty();
@@ -64,14 +72,20 @@ void Node::setScaleY(float sy) {
     setScale(scaleX_, sy);
 }
 void Node::setRotation(float deg) {
+    if (deg == rotation_)
+        return;
     rotation_ = deg;
     markTransformDirty();
 }
 void Node::setContentSize(Size s) {
+    if (s == contentSize_)
+        return;
     contentSize_ = s;
     markTransformDirty();
 }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (ignore == ignoreAnchorForPosition_)
+        return;
     ignoreAnchorForPosition_ = ignore;
     markTransformDirty();
 }
@@ -153,14 +167,18 @@ void Node::addChild(Node* child, int z, int tag) {
     child->orderOfArrival_ = ++gArrival;
     childrenSorted_ = false;
     ++gGraphRevision;
-    if (running_)
+    if (running_) {
         child->onEnter();
+        ++pictureRevision_;
+    }
 }
 
 void Node::detachChild(std::size_t index, bool doCleanup) {
     RefPtr<Node> child = children_[index];
-    if (child->running_)
+    if (child->running_) {
         child->onExit();
+        ++pictureRevision_;
+    }
     if (doCleanup)
         child->cleanup();
     child->parent_ = nullptr;
@@ -201,6 +219,7 @@ void Node::setLocalZOrder(int z) {
     if (parent_)
         parent_->childrenSorted_ = false;
     ++gGraphRevision;
+    pictureChanged();
 }
 
 void Node::sortChildren() {

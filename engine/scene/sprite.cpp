@@ -29,6 +29,8 @@ void Sprite::setTexture(const std::string& file) {
 }
 
 void Sprite::setTexture(Texture* texture) {
+    if (texture != texture_.get())
+        pictureChanged();
     texture_ = texture;
     file_.clear();
     setContentSize(texture ? texture->getContentSize() : Size{});
