@@ -17,6 +17,9 @@ class Texture;
 enum class BlendMode : std::uint8_t {
     Premultiplied,  // src = ONE, dst = ONE_MINUS_SRC_ALPHA
     Additive,       // src = ONE, dst = ONE (glows)
+    // No blending: what the renderer draws a premultiplied quad with when
+    // its image has no transparent pixel and the quad is at full opacity.
+    Opaque,
 };
 
 struct QuadVertex {

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -60,6 +61,23 @@ PixelRect opaqueBounds(const std::uint8_t* px, int w, int h) {
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 constexpr std::size_t kMaxQuads16 = 16384;  // 65536 vertices: the 16-bit index limit
+
+bool atFullOpacity(const engine::Quad* quads, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const engine::QuadVertex& v : quads[i].v) {
+            if ((v.rgba >> 24) != 0xFF)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The screen area of a quad (a parallelogram), in design units squared.
+float quadArea(const engine::QuadVertex* v) {
+    const float ax = v[1].x - v[0].x, ay = v[1].y - v[0].y;
+    const float bx = v[2].x - v[0].x, by = v[2].y - v[0].y;
+    return std::abs(ax * by - ay * bx);
+}
 
 }  // namespace
 
@@ -491,6 +509,12 @@ void Gles2Renderer::drawQuads(engine::Texture& texture, engine::BlendMode blend,
         e->usedFrame = frameNumber_;
         used_.push_back(e);
     }
+    // An image with no transparent pixel, at full opacity, covers what is
+    // under it whatever the blend: it is drawn without (the background of
+    // every screen, the first draw of the frame, is such a one).
+    if (blend == engine::BlendMode::Premultiplied && texture.isOpaque() &&
+        atFullOpacity(quads, count))
+        blend = engine::BlendMode::Opaque;
     batch_.add(e, blend, quads, count);
 }
 
@@ -577,7 +601,6 @@ void Gles2Renderer::endFrame() {
         glUniform4f(uniProj_, 2.0f / design_.width, 2.0f / design_.height, -1.0f, -1.0f);
         glUniform1i(uniTex_, 0);
         glActiveTexture(GL_TEXTURE0);
-        glEnable(GL_BLEND);
         const int vbo = nextVbo_;
         nextVbo_ = (nextVbo_ + 1) % kVertexBuffers;
         glBindBuffer(GL_ARRAY_BUFFER, vbos_[vbo]);
@@ -602,9 +625,14 @@ void Gles2Renderer::endFrame() {
                 boundPage = c.page;
             }
             if (static_cast<int>(c.blend) != boundBlend) {
-                glBlendFunc(GL_ONE, c.blend == engine::BlendMode::Additive
-                                        ? GL_ONE
-                                        : GL_ONE_MINUS_SRC_ALPHA);
+                if (c.blend == engine::BlendMode::Opaque) {
+                    glDisable(GL_BLEND);
+                } else {
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_ONE, c.blend == engine::BlendMode::Additive
+                                            ? GL_ONE
+                                            : GL_ONE_MINUS_SRC_ALPHA);
+                }
                 boundBlend = static_cast<int>(c.blend);
             }
             const std::size_t base = c.firstQuad * 4 * sizeof(engine::QuadVertex);
@@ -627,6 +655,17 @@ void Gles2Renderer::endFrame() {
     glFlush();
     current_.drawCalls = cmds.size();
     current_.quads = batch_.quadCount();
+    if (measureFill_) {
+        const auto verts = batch_.vertices();
+        const double picture = static_cast<double>(design_.width) * design_.height;
+        for (const DrawCommand& c : cmds) {
+            double area = 0;
+            for (std::size_t q = 0; q < c.quadCount; ++q)
+                area += quadArea(&verts[(c.firstQuad + q) * 4]);
+            (c.blend == engine::BlendMode::Opaque ? current_.opaqueFill : current_.blendedFill) +=
+                area / picture;
+        }
+    }
     for (const auto& e : dying_) freeSlot(*e);
     dying_.clear();
     inFrame_ = false;

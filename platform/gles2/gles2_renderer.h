@@ -36,6 +36,10 @@ struct RendererStats {
     // (GL upload and draw calls; a page re-layout when one is needed).
     std::int64_t gatherNs = 0;
     std::int64_t submitNs = 0;
+    // With setMeasureFill: what the frame's quads cover, in whole pictures,
+    // drawn with blending and without (clipped quads as they were drawn).
+    double blendedFill = 0;
+    double opaqueFill = 0;
 };
 
 class Gles2Renderer final : public engine::Renderer {
@@ -65,6 +69,8 @@ class Gles2Renderer final : public engine::Renderer {
 
     // Figures of the last finished frame.
     const RendererStats& lastFrame() const { return last_; }
+    // Counts the fill of each frame (RendererStats), for benchmarks.
+    void setMeasureFill(bool on) { measureFill_ = on; }
     static std::string glRendererString();
     // GL_MAX_TEXTURE_SIZE of the current context.
     static int maxTextureSize();
@@ -92,6 +98,7 @@ class Gles2Renderer final : public engine::Renderer {
     std::vector<Entry*> used_;                   // drawn this frame, in order of first use
     std::vector<std::unique_ptr<Entry>> dying_;  // released mid-frame
     bool inFrame_ = false;
+    bool measureFill_ = false;
     bool rescaledThisFrame_ = false;  // an image was read at another density
     std::uint64_t frameNumber_ = 0;
     QuadBatch batch_;

@@ -144,12 +144,19 @@ class QuadBatch {
                 v[i].u = p.uv.u0 + v[i].u * p.uv.du;
                 v[i].v = p.uv.v0 + v[i].v * p.uv.dv;
             }
+            // Opaque quads that could join the blended draw before them do:
+            // a draw call more costs more than blending what needs none.
+            // The background, first of the frame, still draws on its own.
+            engine::BlendMode blend = run.blend;
+            if (blend == engine::BlendMode::Opaque && !commands_.empty() &&
+                commands_.back().page == p.page &&
+                commands_.back().blend == engine::BlendMode::Premultiplied)
+                blend = engine::BlendMode::Premultiplied;
             std::size_t left = run.quadCount, at = run.firstQuad;
             while (left > 0) {
                 if (commands_.empty() || commands_.back().page != p.page ||
-                    commands_.back().blend != run.blend ||
-                    commands_.back().quadCount >= maxQuads_) {
-                    commands_.push_back({p.page, run.blend, at, 0});
+                    commands_.back().blend != blend || commands_.back().quadCount >= maxQuads_) {
+                    commands_.push_back({p.page, blend, at, 0});
                 }
                 DrawCommand& c = commands_.back();
                 const std::size_t take = std::min(left, maxQuads_ - c.quadCount);
