@@ -41,14 +41,6 @@ Node* Node::create() {
 
 // --- transform ---------------------------------------------------------------
 
-// Setters that change nothing leave the transform and the picture alone:
-// screens set the same position or scale frame after frame.
-void Node::setPosition(Vec2 p) {
-    if (p == position_)
-        return;
-    position_ = p;
-    markTransformDirty();
-}
 void Node::setAnchorPoint(Vec2 a) {
     if (a == anchor_)
         return;
@@ -70,12 +62,6 @@ void Node::setScaleX(float sx) {
 }
 void Node::setScaleY(float sy) {
     setScale(scaleX_, sy);
-}
-void Node::setRotation(float deg) {
-    if (deg == rotation_)
-        return;
-    rotation_ = deg;
-    markTransformDirty();
 }
 void Node::setContentSize(Size s) {
     if (s == contentSize_)
@@ -312,11 +298,15 @@ void Node::cleanup() {
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::uint8_t inherited) {
     if (!visible_)
         return;
-    if (!childrenSorted_)
-        sortChildren();
     const AffineTransform world = parentToWorld * getNodeToParentTransform();
     const auto shown =
         inherited == 255 ? opacity_ : static_cast<std::uint8_t>((opacity_ * inherited + 127) / 255);
+    if (children_.empty()) {
+        draw(renderer, world, shown);  // most nodes: a sprite alone
+        return;
+    }
+    if (!childrenSorted_)
+        sortChildren();
     const std::uint8_t toChildren = cascadeOpacity_ ? shown : 255;
     std::size_t i = 0;
     for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {

@@ -37,7 +37,16 @@ class Node : public Ref {
     virtual bool init() { return true; }
 
     // --- transform -------------------------------------------------------
-    void setPosition(Vec2 position);
+    // Setters that change nothing leave the transform and the picture
+    // alone: screens set the same position or scale frame after frame.
+    // Position and rotation change every frame for whatever moves, so they
+    // are inline.
+    void setPosition(Vec2 position) {
+        if (position == position_)
+            return;
+        position_ = position;
+        markTransformDirty();
+    }
     void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
     Vec2 getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
@@ -51,7 +60,12 @@ class Node : public Ref {
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    void setRotation(float degrees);
+    void setRotation(float degrees) {
+        if (degrees == rotation_)
+            return;
+        rotation_ = degrees;
+        markTransformDirty();
+    }
     float getRotation() const { return rotation_; }
     void setContentSize(Size size);
     Size getContentSize() const { return contentSize_; }

@@ -500,15 +500,9 @@ void Gles2Renderer::drawQuads(engine::Texture& texture, engine::BlendMode blend,
     if (needsOwnPage(texture.getPixelsWide(), texture.getPixelsHigh()) &&
         offThePicture(quads, count))
         return;
-    auto* e = static_cast<Entry*>(texture.rendererData);
-    if (!e || e->slot.page < 0 || e->revision != texture.getRevision())
-        e = prepare(texture);
+    Entry* e = use(texture);
     if (!e)
         return;
-    if (e->usedFrame != frameNumber_) {
-        e->usedFrame = frameNumber_;
-        used_.push_back(e);
-    }
     // An image with no transparent pixel, at full opacity, covers what is
     // under it whatever the blend: it is drawn without (the background of
     // every screen, the first draw of the frame, is such a one).
@@ -516,6 +510,32 @@ void Gles2Renderer::drawQuads(engine::Texture& texture, engine::BlendMode blend,
         atFullOpacity(quads, count))
         blend = engine::BlendMode::Opaque;
     batch_.add(e, blend, quads, count);
+}
+
+Gles2Renderer::Entry* Gles2Renderer::use(engine::Texture& texture) {
+    auto* e = static_cast<Entry*>(texture.rendererData);
+    if (!e || e->slot.page < 0 || e->revision != texture.getRevision())
+        e = prepare(texture);
+    if (e && e->usedFrame != frameNumber_) {
+        e->usedFrame = frameNumber_;
+        used_.push_back(e);
+    }
+    return e;
+}
+
+void Gles2Renderer::drawTexturedRect(engine::Texture& texture, engine::BlendMode blend,
+                                     const engine::AffineTransform& m, engine::Size size,
+                                     std::uint32_t rgba) {
+    if (needsOwnPage(texture.getPixelsWide(), texture.getPixelsHigh())) {
+        Renderer::drawTexturedRect(texture, blend, m, size, rgba);  // checks where it lies
+        return;
+    }
+    Entry* e = use(texture);
+    if (!e)
+        return;
+    if (blend == engine::BlendMode::Premultiplied && (rgba >> 24) == 0xFF && texture.isOpaque())
+        blend = engine::BlendMode::Opaque;  // as in drawQuads
+    engine::texturedRectQuad(batch_.append(e, blend, 1), m, size, rgba);
 }
 
 void Gles2Renderer::endFrame() {

@@ -64,6 +64,9 @@ class Gles2Renderer final : public engine::Renderer {
     void beginFrame(engine::Size designSize) override;
     void drawQuads(engine::Texture& texture, engine::BlendMode blend, const engine::Quad* quads,
                    std::size_t count) override;
+    void drawTexturedRect(engine::Texture& texture, engine::BlendMode blend,
+                          const engine::AffineTransform& nodeToWorld, engine::Size size,
+                          std::uint32_t rgba) override;
     void endFrame() override;
     void releaseTexture(engine::Texture& texture) override;
 
@@ -77,6 +80,9 @@ class Gles2Renderer final : public engine::Renderer {
 
   private:
     struct Entry;
+    // The texture's entry, made ready for this frame's drawing; null if it
+    // cannot be drawn.
+    Entry* use(engine::Texture& texture);
     Entry* prepare(engine::Texture& texture);
     void place(Entry& entry);
     void upload(const Entry& entry, const std::uint8_t* pixels);

@@ -118,15 +118,22 @@ class QuadBatch {
              std::size_t count) {
         if (count == 0)
             return;
+        static_assert(sizeof(engine::Quad) == 4 * sizeof(engine::QuadVertex));
+        std::memcpy(append(source, blend, count), quads, count * sizeof(engine::Quad));
+    }
+    // Room for `count` (> 0) quads showing `source`, for the caller to
+    // write their vertices into at once (a sprite's corners), valid until
+    // the next append.
+    engine::QuadVertex* append(const void* source, engine::BlendMode blend, std::size_t count) {
         if (size_ + count * 4 > capacity_)
             grow(size_ + count * 4);
-        static_assert(sizeof(engine::Quad) == 4 * sizeof(engine::QuadVertex));
-        std::memcpy(data_.get() + size_, quads, count * sizeof(engine::Quad));
         if (runs_.empty() || runs_.back().source != source || runs_.back().blend != blend) {
             runs_.push_back({source, blend, size_ / 4, 0});
         }
         runs_.back().quadCount += count;
+        engine::QuadVertex* at = data_.get() + size_;
         size_ += count * 4;
+        return at;
     }
 
     // Maps texture coordinates into the pages and forms the draws;
