@@ -134,10 +134,12 @@ int runIdle(int argc, char** argv) {
             const double cpu = cpuSeconds() - cpu0;
             const auto draws = static_cast<double>(director->getDrawnFrames() - drawn0);
             const auto steps = static_cast<double>(director->getTotalFrames() - steps0);
+            const auto& last = session.rendererStats();
             std::printf(
-                "idle screen=%s cpu_s_per_s=%.3f draws_per_s=%.1f steps_per_s=%.1f "
-                "still=%s\n",
-                visit.name, cpu / wall, draws / wall, steps / wall, draws == 0 ? "yes" : "no");
+                "idle screen=%s cpu_s_per_s=%.3f draws_per_s=%.1f steps_per_s=%.1f still=%s "
+                "blended_fill=%.2f opaque_fill=%.2f draw_calls=%zu\n",
+                visit.name, cpu / wall, draws / wall, steps / wall, draws == 0 ? "yes" : "no",
+                last.blendedFill, last.opaqueFill, last.drawCalls);
             std::fflush(stdout);
         }
     }
