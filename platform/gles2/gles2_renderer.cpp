@@ -72,11 +72,26 @@ bool atFullOpacity(const engine::Quad* quads, std::size_t count) {
     return true;
 }
 
-// The screen area of a quad (a parallelogram), in design units squared.
-float quadArea(const engine::QuadVertex* v) {
+// The area of a quad (a parallelogram) that lies in the design area, in
+// design units squared: what it costs in fill. Its share inside is taken
+// as that of its bounding box (exact for quads that do not turn).
+float quadArea(const engine::QuadVertex* v, engine::Size design) {
     const float ax = v[1].x - v[0].x, ay = v[1].y - v[0].y;
     const float bx = v[2].x - v[0].x, by = v[2].y - v[0].y;
-    return std::abs(ax * by - ay * bx);
+    const float area = std::abs(ax * by - ay * bx);
+    float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, v[i].x);
+        x1 = std::max(x1, v[i].x);
+        y0 = std::min(y0, v[i].y);
+        y1 = std::max(y1, v[i].y);
+    }
+    const float box = (x1 - x0) * (y1 - y0);
+    if (box <= 0)
+        return 0;
+    const float inW = std::max(0.0f, std::min(x1, design.width) - std::max(x0, 0.0f));
+    const float inH = std::max(0.0f, std::min(y1, design.height) - std::max(y0, 0.0f));
+    return area * (inW * inH / box);
 }
 
 }  // namespace
@@ -681,7 +696,7 @@ void Gles2Renderer::endFrame() {
         for (const DrawCommand& c : cmds) {
             double area = 0;
             for (std::size_t q = 0; q < c.quadCount; ++q)
-                area += quadArea(&verts[(c.firstQuad + q) * 4]);
+                area += quadArea(&verts[(c.firstQuad + q) * 4], design_);
             (c.blend == engine::BlendMode::Opaque ? current_.opaqueFill : current_.blendedFill) +=
                 area / picture;
         }

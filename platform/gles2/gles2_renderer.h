@@ -36,8 +36,9 @@ struct RendererStats {
     // (GL upload and draw calls; a page re-layout when one is needed).
     std::int64_t gatherNs = 0;
     std::int64_t submitNs = 0;
-    // With setMeasureFill: what the frame's quads cover, in whole pictures,
-    // drawn with blending and without (clipped quads as they were drawn).
+    // With setMeasureFill: what the frame's quads cover of the design area,
+    // in whole design areas, drawn with blending and without (quads as they
+    // were drawn, cut to what of their images shows).
     double blendedFill = 0;
     double opaqueFill = 0;
 };
