@@ -1,6 +1,7 @@
 // glintvale-bench bunnymark --count N [--raw] [--seconds S] [--warmup S]
 //                          [--offscreen] [--times FILE]
 // glintvale-bench memory [--frames N]   (see memory.cpp)
+// glintvale-bench idle [--seconds S] …   (see idle.cpp)
 //
 // N bunnies (26 × 37 sprites) bounce under gravity around the 768 × 1024
 // design area, each given a new position and rotation every frame. By
@@ -56,7 +57,8 @@ void usage() {
     std::fprintf(stderr,
                  "usage: glintvale-bench bunnymark --count N [--raw] [--seconds S] [--warmup S] "
                  "[--offscreen] [--times FILE]\n"
-                 "       glintvale-bench memory [--frames N]\n");
+                 "       glintvale-bench memory [--frames N]\n"
+                 "       glintvale-bench idle [--seconds S] [--settle S] [--screen NAME]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -102,10 +104,13 @@ void reportMore(const Options& o, const std::vector<Sample>& samples, std::uint6
 }  // namespace
 
 int runMemory(int argc, char** argv);
+int runIdle(int argc, char** argv);
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "memory") == 0)
         return runMemory(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "idle") == 0)
+        return runIdle(argc, argv);
     Options o;
     if (!parse(argc, argv, o)) {
         usage();

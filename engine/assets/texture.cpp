@@ -60,9 +60,10 @@ struct StbFree {
 using StbPixels = std::unique_ptr<unsigned char, StbFree>;
 
 // Decodes into one buffer (see png_in_place.h) and premultiplies there,
-// so the pixels exist once.
+// so the pixels exist once. `opaque` tells whether no pixel is transparent
+// at all (such an image can be drawn without blending).
 StbPixels decodePremultiplied(const std::vector<std::uint8_t>& bytes, int& width, int& height,
-                              std::string& error) {
+                              std::string& error, bool* opaque = nullptr) {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         error = "file too large";
         return {};
@@ -92,14 +93,25 @@ StbPixels decodePremultiplied(const std::vector<std::uint8_t>& bytes, int& width
     }
     const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     unsigned char* px = data.get();
+    unsigned allAlpha = 255;
     // Premultiply once here so blending is the same everywhere.
     for (std::size_t i = 0; i < n; i += 4) {
         const unsigned a = px[i + 3];
+        allAlpha &= a;
         px[i] = static_cast<unsigned char>((px[i] * a + 127) / 255);
         px[i + 1] = static_cast<unsigned char>((px[i + 1] * a + 127) / 255);
         px[i + 2] = static_cast<unsigned char>((px[i + 2] * a + 127) / 255);
     }
+    if (opaque)
+        *opaque = allAlpha == 255;
     return data;
+}
+bool noneTransparent(const std::vector<std::uint8_t>& rgba) {
+    if (rgba.empty())
+        return false;
+    unsigned all = 255;
+    for (std::size_t i = 3; i < rgba.size(); i += 4) all &= rgba[i];
+    return all == 255;
 }
 }  // namespace
 
@@ -109,6 +121,7 @@ Texture* Texture::createFromPixels(int width, int height, std::vector<std::uint8
     t->width_ = width;
     t->height_ = height;
     t->scale_ = scale > 0 ? scale : 1.0f;
+    t->opaque_ = noneTransparent(rgba);
     t->pixels_ = std::move(rgba);
     t->name_ = std::move(debugName);
     t->autorelease();
@@ -119,6 +132,7 @@ void Texture::replacePixels(int width, int height, std::vector<std::uint8_t> rgb
     width_ = width;
     height_ = height;
     scale_ = scale > 0 ? scale : 1.0f;
+    opaque_ = noneTransparent(rgba);  // a file's: known once decoded
     pixels_ = std::move(rgba);
     ++revision_;
 }
@@ -142,7 +156,8 @@ bool Texture::withPixels(const std::function<void(const std::uint8_t*)>& use) {
     StbPixels data;
     if (!bytes) {
         error = "it can no longer be read";
-    } else if ((data = decodePremultiplied(*bytes, w, h, error)) && (w != width_ || h != height_)) {
+    } else if ((data = decodePremultiplied(*bytes, w, h, error, &opaque_)) &&
+               (w != width_ || h != height_)) {
         error = "its size changed";
     }
     if (!error.empty()) {
@@ -217,7 +232,8 @@ bool decodeImage(const std::vector<std::uint8_t>& bytes, int& width, int& height
 }
 
 bool TextureCache::load(const std::string& file, int& w, int& h, std::vector<std::uint8_t>& rgba,
-                        float& scale, std::string& source) {
+                        float& scale, std::string& source, bool& opaque) {
+    opaque = false;
     std::optional<std::vector<std::uint8_t>> bytes;
     scale = 1.0f;
     source = file;
@@ -257,7 +273,7 @@ bool TextureCache::load(const std::string& file, int& w, int& h, std::vector<std
     // file, then freed here, never copied into `rgba` (a cleared vector
     // would keep its buffer inside the texture).
     std::string error;
-    if (!decodePremultiplied(*bytes, w, h, error)) {
+    if (!decodePremultiplied(*bytes, w, h, error, &opaque)) {
         warnOnce("image:" + file, "image \"" + file + "\" cannot be decoded: " + error);
         return false;
     }
@@ -272,10 +288,12 @@ Texture* TextureCache::addImage(const std::string& file) {
     float scale = 1.0f;
     std::vector<std::uint8_t> rgba;
     std::string source;
-    if (!load(file, w, h, rgba, scale, source))
+    bool opaque = false;
+    if (!load(file, w, h, rgba, scale, source, opaque))
         return nullptr;
     Texture* t = Texture::createFromPixels(w, h, std::move(rgba), file, scale);
     t->source_ = std::move(source);
+    t->opaque_ = opaque;
     t->cached_ = true;
     t->fromFile_ = true;
     t->retain();  // the cache's own reference, given up at a screen change
@@ -295,9 +313,11 @@ void TextureCache::setContentScale(int scale) {
         float pixelScale = 1.0f;
         std::vector<std::uint8_t> rgba;
         std::string source;
-        if (load(file, w, h, rgba, pixelScale, source)) {
+        bool opaque = false;
+        if (load(file, w, h, rgba, pixelScale, source, opaque)) {
             texture->source_ = std::move(source);
             texture->replacePixels(w, h, std::move(rgba), pixelScale);
+            texture->opaque_ = opaque;
         }
     }
 }

@@ -47,6 +47,10 @@ class Texture : public Ref {
     bool isReloadable() const { return fromFile_; }
     bool withPixels(const std::function<void(const std::uint8_t*)>& use);
     void releasePixels();
+    // No pixel of the image is transparent, as found when its pixels were
+    // given or its file last decoded (false before that): drawn at full
+    // opacity it needs no blending.
+    bool isOpaque() const { return opaque_; }
     // Bumped when the pixels change (labels re-render into their texture).
     std::uint32_t getRevision() const { return revision_; }
     void replacePixels(int width, int height, std::vector<std::uint8_t> rgba, float scale = 1.0f);
@@ -66,6 +70,7 @@ class Texture : public Ref {
     std::uint32_t revision_ = 0;
     bool cached_ = false;
     bool fromFile_ = false;
+    bool opaque_ = false;
 };
 
 class TextureCache {
@@ -105,7 +110,7 @@ class TextureCache {
     // them later, its pixels once (dropped again where none is needed).
     // False, reported once, if missing or malformed.
     bool load(const std::string& file, int& w, int& h, std::vector<std::uint8_t>& rgba,
-              float& scale, std::string& source);
+              float& scale, std::string& source, bool& opaque);
     std::unordered_map<std::string, Texture*> textures_;
     bool keepPixels_ = false;
     int contentScale_ = 1;

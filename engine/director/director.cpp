@@ -105,6 +105,7 @@ void Director::runWithScene(Scene* scene) {
         return;
     running_ = scene;
     scene->onEnter();
+    pictureLost_ = true;
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -121,6 +122,7 @@ void Director::replaceScene(Scene* scene) {
     }
     running_ = next;
     running_->onEnter();
+    pictureLost_ = true;
 }
 
 void Director::end() {
@@ -160,15 +162,33 @@ void Director::drawScene() {
     if (!animating_ || ended_)
         return;
     if (running_ && renderer_) {
+        // Taken before the visit: a change made while drawing (a label
+        // laying itself out) draws once more rather than never.
+        const std::uint64_t revision = Node::pictureRevision();
         renderer_->beginFrame(getWinSize());
         running_->visit(*renderer_, AffineTransform::identity(), 255);
         renderer_->endFrame();
         if (view_)
             view_->swapBuffers();
+        drawnRevision_ = revision;
+        pictureLost_ = false;
+        ++drawn_;
     }
     releaseDetachedScenes();
     AutoreleasePool::current().drain();
     releaseReplacedScreens();
+}
+
+bool Director::isPictureStale() const {
+    return pictureLost_ || drawnRevision_ != Node::pictureRevision();
+}
+
+bool Director::drawSceneIfChanged() {
+    if (!isPictureStale() || !animating_ || ended_)
+        return false;
+    const std::uint64_t before = drawn_;
+    drawScene();
+    return drawn_ != before;
 }
 
 void Director::releaseReplacedScreens() {
@@ -193,7 +213,7 @@ int Director::mainLoop() {
     const int steps = fixedStep_.due(clock_->now());
     for (int i = 0; i < steps; ++i) advance(static_cast<float>(interval_));
     if (steps > 0)
-        drawScene();
+        drawSceneIfChanged();
     return steps;
 }
 

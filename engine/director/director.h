@@ -81,7 +81,10 @@ class Director {
     // --- animation ----------------------------------------------------------
     // Stopped: frames neither advance the game nor draw.
     void stopAnimation() { animating_ = false; }
-    void startAnimation() { animating_ = true; }
+    void startAnimation() {
+        animating_ = true;
+        pictureLost_ = true;
+    }
     bool isAnimating() const { return animating_; }
 
     // One frame with a given dt: advance, then draw.
@@ -90,9 +93,22 @@ class Director {
     void advance(float dt);
     // Draws the running scene and presents it.
     void drawScene();
+    // Whether the picture can differ from the last one drawn: something of
+    // the running scene changed (Node::pictureRevision), the scene was
+    // replaced, or the host lost or reshaped its picture.
+    bool isPictureStale() const;
+    // Draws and presents only when the picture is stale; true if it drew.
+    // A still screen then costs its steps only, no drawing, no GL work.
+    bool drawSceneIfChanged();
+    // The host's picture is gone or reshaped (the window was exposed,
+    // resized or restored, the GL context came back): draw the next frame
+    // whatever the scene says.
+    void invalidatePicture() { pictureLost_ = true; }
+    // Pictures drawn so far.
+    std::uint64_t getDrawnFrames() const { return drawn_; }
     // One host frame timed by the clock: as many fixed steps of the frame
     // interval as are due (a few at most after a stall), then one drawing
-    // if anything moved. Returns the steps run. Without a clock, one step.
+    // if anything changed. Returns the steps run. Without a clock, one step.
     int mainLoop();
     void setClock(FrameClock* clock);
     std::uint64_t getTotalFrames() const { return frames_; }
@@ -150,6 +166,10 @@ class Director {
     bool animating_ = true;
     bool ended_ = false;
     std::uint64_t frames_ = 0;
+    std::uint64_t drawn_ = 0;
+    // Node::pictureRevision() when the last picture was drawn; 0: none yet.
+    std::uint64_t drawnRevision_ = 0;
+    bool pictureLost_ = true;
     std::uint32_t seed_ = 12345;
 };
 

@@ -17,6 +17,9 @@ class Texture;
 enum class BlendMode : std::uint8_t {
     Premultiplied,  // src = ONE, dst = ONE_MINUS_SRC_ALPHA
     Additive,       // src = ONE, dst = ONE (glows)
+    // No blending: what the renderer draws a premultiplied quad with when
+    // its image has no transparent pixel and the quad is at full opacity.
+    Opaque,
 };
 
 struct QuadVertex {
@@ -46,6 +49,19 @@ class Renderer;
 void drawTexturedRect(Renderer& renderer, Texture& texture, BlendMode blend,
                       const AffineTransform& nodeToWorld, Size size, std::uint32_t rgba);
 
+// The corners of that rectangle, in the order of a Quad's vertices, with
+// the image's texture coordinates.
+inline void texturedRectQuad(QuadVertex* v, const AffineTransform& m, Size size,
+                             std::uint32_t rgba) {
+    // Written out: the products with the corners' zeros are left out.
+    const float ax = m.a * size.width, ay = m.b * size.width;
+    const float cx = m.c * size.height, cy = m.d * size.height;
+    v[0] = {m.tx, m.ty, 0, 1, rgba};
+    v[1] = {m.tx + ax, m.ty + ay, 1, 1, rgba};
+    v[2] = {m.tx + cx, m.ty + cy, 0, 0, rgba};
+    v[3] = {m.tx + ax + cx, m.ty + ay + cy, 1, 0, rgba};
+}
+
 class Renderer {
   public:
     virtual ~Renderer() = default;
@@ -54,6 +70,12 @@ class Renderer {
     // texture page and blend may be merged into one draw.
     virtual void drawQuads(Texture& texture, BlendMode blend, const Quad* quads,
                            std::size_t count) = 0;
+    // One texture-filling rectangle (0,0)-(w,h) of node space: every
+    // sprite and label. A batching renderer writes it straight into its
+    // batch; by default it is one quad through drawQuads.
+    virtual void drawTexturedRect(Texture& texture, BlendMode blend,
+                                  const AffineTransform& nodeToWorld, Size size,
+                                  std::uint32_t rgba);
     virtual void endFrame() = 0;
     // The texture is going away; drop any GPU copy of it.
     virtual void releaseTexture(Texture& texture) { (void)texture; }

@@ -127,6 +127,7 @@ void Label::layout() {
     lines_.clear();
     lineWidths_.clear();
     bitmapDirty_ = true;
+    pictureChanged();
     if (!font_) {
         lines_.push_back(text_);
         lineWidths_.push_back(0);

@@ -41,11 +41,9 @@ Node* Node::create() {
 
 // --- transform ---------------------------------------------------------------
 
-void Node::setPosition(Vec2 p) {
-    position_ = p;
-    markTransformDirty();
-}
 void Node::setAnchorPoint(Vec2 a) {
+    if (a == anchor_)
+        return;
     anchor_ = a;
     markTransformDirty();
 }
@@ -53,6 +51,8 @@ void Node::setScale(float s) {
     setScale(s, s);
 }
 void Node::setScale(float sx, float sy) {
+    if (sx == scaleX_ && sy == scaleY_)
+        return;
     scaleX_ = sx;
     scaleY_ = sy;
     markTransformDirty();
@@ -63,15 +63,15 @@ void Node::setScaleX(float sx) {
 void Node::setScaleY(float sy) {
     setScale(scaleX_, sy);
 }
-void Node::setRotation(float deg) {
-    rotation_ = deg;
-    markTransformDirty();
-}
 void Node::setContentSize(Size s) {
+    if (s == contentSize_)
+        return;
     contentSize_ = s;
     markTransformDirty();
 }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (ignore == ignoreAnchorForPosition_)
+        return;
     ignoreAnchorForPosition_ = ignore;
     markTransformDirty();
 }
@@ -153,14 +153,18 @@ void Node::addChild(Node* child, int z, int tag) {
     child->orderOfArrival_ = ++gArrival;
     childrenSorted_ = false;
     ++gGraphRevision;
-    if (running_)
+    if (running_) {
         child->onEnter();
+        ++pictureRevision_;
+    }
 }
 
 void Node::detachChild(std::size_t index, bool doCleanup) {
     RefPtr<Node> child = children_[index];
-    if (child->running_)
+    if (child->running_) {
         child->onExit();
+        ++pictureRevision_;
+    }
     if (doCleanup)
         child->cleanup();
     child->parent_ = nullptr;
@@ -201,6 +205,7 @@ void Node::setLocalZOrder(int z) {
     if (parent_)
         parent_->childrenSorted_ = false;
     ++gGraphRevision;
+    pictureChanged();
 }
 
 void Node::sortChildren() {
@@ -293,11 +298,15 @@ void Node::cleanup() {
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::uint8_t inherited) {
     if (!visible_)
         return;
-    if (!childrenSorted_)
-        sortChildren();
     const AffineTransform world = parentToWorld * getNodeToParentTransform();
     const auto shown =
         inherited == 255 ? opacity_ : static_cast<std::uint8_t>((opacity_ * inherited + 127) / 255);
+    if (children_.empty()) {
+        draw(renderer, world, shown);  // most nodes: a sprite alone
+        return;
+    }
+    if (!childrenSorted_)
+        sortChildren();
     const std::uint8_t toChildren = cascadeOpacity_ ? shown : 255;
     std::size_t i = 0;
     for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {

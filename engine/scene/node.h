@@ -37,7 +37,16 @@ class Node : public Ref {
     virtual bool init() { return true; }
 
     // --- transform -------------------------------------------------------
-    void setPosition(Vec2 position);
+    // Setters that change nothing leave the transform and the picture
+    // alone: screens set the same position or scale frame after frame.
+    // Position and rotation change every frame for whatever moves, so they
+    // are inline.
+    void setPosition(Vec2 position) {
+        if (position == position_)
+            return;
+        position_ = position;
+        markTransformDirty();
+    }
     void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
     Vec2 getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
@@ -51,7 +60,12 @@ class Node : public Ref {
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    void setRotation(float degrees);
+    void setRotation(float degrees) {
+        if (degrees == rotation_)
+            return;
+        rotation_ = degrees;
+        markTransformDirty();
+    }
     float getRotation() const { return rotation_; }
     void setContentSize(Size size);
     Size getContentSize() const { return contentSize_; }
@@ -61,14 +75,34 @@ class Node : public Ref {
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
 
     // --- appearance ------------------------------------------------------
-    void setVisible(bool visible) { visible_ = visible; }
+    void setVisible(bool visible) {
+        if (visible != visible_) {
+            visible_ = visible;
+            pictureChanged();
+        }
+    }
     bool isVisible() const { return visible_; }
     // Read back exactly as set: game code keeps object state in it.
-    virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+    virtual void setOpacity(std::uint8_t opacity) {
+        if (opacity != opacity_) {
+            opacity_ = opacity;
+            pictureChanged();
+        }
+    }
     std::uint8_t getOpacity() const { return opacity_; }
     // When on, children are drawn with this node's opacity multiplied in.
-    void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
-    virtual void setColor(Color3B color) { color_ = color; }
+    void setCascadeOpacityEnabled(bool enabled) {
+        if (enabled != cascadeOpacity_) {
+            cascadeOpacity_ = enabled;
+            pictureChanged();
+        }
+    }
+    virtual void setColor(Color3B color) {
+        if (!(color == color_)) {
+            color_ = color;
+            pictureChanged();
+        }
+    }
     Color3B getColor() const { return color_; }
 
     // --- tree ------------------------------------------------------------
@@ -138,10 +172,24 @@ class Node : public Ref {
     // Changes whenever any node is added, removed or reordered anywhere;
     // the event dispatcher caches its priority order against it.
     static std::uint64_t graphRevision();
+    // Changes whenever what the running scene shows may have changed: a
+    // node of it moved, turned, was scaled, faded, recoloured, shown or
+    // hidden, given another image or text, added, removed or reordered, or
+    // a particle effect in it lives. The director draws a frame only when
+    // it moved on since the last picture.
+    static std::uint64_t pictureRevision() { return pictureRevision_; }
 
   protected:
     Node();
     ~Node() override;
+
+    // What this node shows changed. Nodes outside the running scene show
+    // nothing, so only theirs count (adding one to the scene counts).
+    void pictureChanged() {
+        if (running_)
+            ++pictureRevision_;
+    }
+    static void anyPictureChanged() { ++pictureRevision_; }
 
     Vec2 position_;
     Vec2 anchor_;
@@ -157,7 +205,11 @@ class Node : public Ref {
   private:
     friend class ActionManager;
     void detachChild(std::size_t index, bool cleanup);
-    void markTransformDirty() { transformDirty_ = true; }
+    void markTransformDirty() {
+        transformDirty_ = true;
+        pictureChanged();
+    }
+    static inline std::uint64_t pictureRevision_ = 1;
 
     // Laid out by use: what every frame reads for every node comes first,
     // so a big scene walks a few cache lines per node, not the whole object.

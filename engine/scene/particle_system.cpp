@@ -180,6 +180,8 @@ void ParticleSystem::stopSystem() {
 }
 
 void ParticleSystem::resetSystem() {
+    if (!particles_.empty())
+        pictureChanged();
     particles_.clear();
     elapsed_ = 0;
     emitCounter_ = 0;
@@ -244,9 +246,14 @@ void ParticleSystem::emit() {
     channel(sc.b, scv.b, ec.b, ecv.b, p.color.b, p.deltaColor.b);
     channel(sc.a, scv.a, ec.a, ecv.a, p.color.a, p.deltaColor.a);
     particles_.push_back(p);
+    pictureChanged();
 }
 
 void ParticleSystem::update(float dt) {
+    // Live particles move, fade and die every step; an emitter with none
+    // (stopped, or between emissions) shows nothing new.
+    if (!particles_.empty())
+        pictureChanged();
     if (burstPending_) {
         burstPending_ = false;
         for (int i = 0; i < config_.burstCount; ++i) emit();

@@ -29,6 +29,8 @@ void Sprite::setTexture(const std::string& file) {
 }
 
 void Sprite::setTexture(Texture* texture) {
+    if (texture != texture_.get())
+        pictureChanged();
     texture_ = texture;
     file_.clear();
     setContentSize(texture ? texture->getContentSize() : Size{});
@@ -43,15 +45,14 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& m, std::uint8_t opa
 
 void drawTexturedRect(Renderer& renderer, Texture& texture, BlendMode blend,
                       const AffineTransform& m, Size size, std::uint32_t rgba) {
-    const float w = size.width, h = size.height;
+    renderer.drawTexturedRect(texture, blend, m, size, rgba);
+}
+
+void Renderer::drawTexturedRect(Texture& texture, BlendMode blend, const AffineTransform& m,
+                                Size size, std::uint32_t rgba) {
     Quad q;
-    const Vec2 bl = m.apply(Vec2{0, 0}), br = m.apply(Vec2{w, 0});
-    const Vec2 tl = m.apply(Vec2{0, h}), tr = m.apply(Vec2{w, h});
-    q.v[0] = {bl.x, bl.y, 0, 1, rgba};
-    q.v[1] = {br.x, br.y, 1, 1, rgba};
-    q.v[2] = {tl.x, tl.y, 0, 0, rgba};
-    q.v[3] = {tr.x, tr.y, 1, 0, rgba};
-    renderer.drawQuads(texture, blend, &q, 1);
+    texturedRectQuad(q.v, m, size, rgba);
+    drawQuads(texture, blend, &q, 1);
 }
 
 }  // namespace engine

@@ -24,7 +24,12 @@ class Sprite : public Node {
     Texture* getTexture() const { return texture_.get(); }
     // The file the image came from ("" for generated textures).
     const std::string& getFileName() const { return file_; }
-    void setBlendMode(BlendMode mode) { blend_ = mode; }
+    void setBlendMode(BlendMode mode) {
+        if (mode != blend_) {
+            blend_ = mode;
+            pictureChanged();
+        }
+    }
 
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld,
               std::uint8_t opacity) override;

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -60,6 +61,38 @@ PixelRect opaqueBounds(const std::uint8_t* px, int w, int h) {
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 constexpr std::size_t kMaxQuads16 = 16384;  // 65536 vertices: the 16-bit index limit
+
+bool atFullOpacity(const engine::Quad* quads, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const engine::QuadVertex& v : quads[i].v) {
+            if ((v.rgba >> 24) != 0xFF)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The area of a quad (a parallelogram) that lies in the design area, in
+// design units squared: what it costs in fill. Its share inside is taken
+// as that of its bounding box (exact for quads that do not turn).
+float quadArea(const engine::QuadVertex* v, engine::Size design) {
+    const float ax = v[1].x - v[0].x, ay = v[1].y - v[0].y;
+    const float bx = v[2].x - v[0].x, by = v[2].y - v[0].y;
+    const float area = std::abs(ax * by - ay * bx);
+    float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, v[i].x);
+        x1 = std::max(x1, v[i].x);
+        y0 = std::min(y0, v[i].y);
+        y1 = std::max(y1, v[i].y);
+    }
+    const float box = (x1 - x0) * (y1 - y0);
+    if (box <= 0)
+        return 0;
+    const float inW = std::max(0.0f, std::min(x1, design.width) - std::max(x0, 0.0f));
+    const float inH = std::max(0.0f, std::min(y1, design.height) - std::max(y0, 0.0f));
+    return area * (inW * inH / box);
+}
 
 }  // namespace
 
@@ -482,16 +515,42 @@ void Gles2Renderer::drawQuads(engine::Texture& texture, engine::BlendMode blend,
     if (needsOwnPage(texture.getPixelsWide(), texture.getPixelsHigh()) &&
         offThePicture(quads, count))
         return;
+    Entry* e = use(texture);
+    if (!e)
+        return;
+    // An image with no transparent pixel, at full opacity, covers what is
+    // under it whatever the blend: it is drawn without (the background of
+    // every screen, the first draw of the frame, is such a one).
+    if (blend == engine::BlendMode::Premultiplied && texture.isOpaque() &&
+        atFullOpacity(quads, count))
+        blend = engine::BlendMode::Opaque;
+    batch_.add(e, blend, quads, count);
+}
+
+Gles2Renderer::Entry* Gles2Renderer::use(engine::Texture& texture) {
     auto* e = static_cast<Entry*>(texture.rendererData);
     if (!e || e->slot.page < 0 || e->revision != texture.getRevision())
         e = prepare(texture);
-    if (!e)
-        return;
-    if (e->usedFrame != frameNumber_) {
+    if (e && e->usedFrame != frameNumber_) {
         e->usedFrame = frameNumber_;
         used_.push_back(e);
     }
-    batch_.add(e, blend, quads, count);
+    return e;
+}
+
+void Gles2Renderer::drawTexturedRect(engine::Texture& texture, engine::BlendMode blend,
+                                     const engine::AffineTransform& m, engine::Size size,
+                                     std::uint32_t rgba) {
+    if (needsOwnPage(texture.getPixelsWide(), texture.getPixelsHigh())) {
+        Renderer::drawTexturedRect(texture, blend, m, size, rgba);  // checks where it lies
+        return;
+    }
+    Entry* e = use(texture);
+    if (!e)
+        return;
+    if (blend == engine::BlendMode::Premultiplied && (rgba >> 24) == 0xFF && texture.isOpaque())
+        blend = engine::BlendMode::Opaque;  // as in drawQuads
+    engine::texturedRectQuad(batch_.append(e, blend, 1), m, size, rgba);
 }
 
 void Gles2Renderer::endFrame() {
@@ -577,7 +636,6 @@ void Gles2Renderer::endFrame() {
         glUniform4f(uniProj_, 2.0f / design_.width, 2.0f / design_.height, -1.0f, -1.0f);
         glUniform1i(uniTex_, 0);
         glActiveTexture(GL_TEXTURE0);
-        glEnable(GL_BLEND);
         const int vbo = nextVbo_;
         nextVbo_ = (nextVbo_ + 1) % kVertexBuffers;
         glBindBuffer(GL_ARRAY_BUFFER, vbos_[vbo]);
@@ -602,9 +660,14 @@ void Gles2Renderer::endFrame() {
                 boundPage = c.page;
             }
             if (static_cast<int>(c.blend) != boundBlend) {
-                glBlendFunc(GL_ONE, c.blend == engine::BlendMode::Additive
-                                        ? GL_ONE
-                                        : GL_ONE_MINUS_SRC_ALPHA);
+                if (c.blend == engine::BlendMode::Opaque) {
+                    glDisable(GL_BLEND);
+                } else {
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_ONE, c.blend == engine::BlendMode::Additive
+                                            ? GL_ONE
+                                            : GL_ONE_MINUS_SRC_ALPHA);
+                }
                 boundBlend = static_cast<int>(c.blend);
             }
             const std::size_t base = c.firstQuad * 4 * sizeof(engine::QuadVertex);
@@ -627,6 +690,17 @@ void Gles2Renderer::endFrame() {
     glFlush();
     current_.drawCalls = cmds.size();
     current_.quads = batch_.quadCount();
+    if (measureFill_) {
+        const auto verts = batch_.vertices();
+        const double picture = static_cast<double>(design_.width) * design_.height;
+        for (const DrawCommand& c : cmds) {
+            double area = 0;
+            for (std::size_t q = 0; q < c.quadCount; ++q)
+                area += quadArea(&verts[(c.firstQuad + q) * 4], design_);
+            (c.blend == engine::BlendMode::Opaque ? current_.opaqueFill : current_.blendedFill) +=
+                area / picture;
+        }
+    }
     for (const auto& e : dying_) freeSlot(*e);
     dying_.clear();
     inFrame_ = false;

@@ -36,6 +36,11 @@ struct RendererStats {
     // (GL upload and draw calls; a page re-layout when one is needed).
     std::int64_t gatherNs = 0;
     std::int64_t submitNs = 0;
+    // With setMeasureFill: what the frame's quads cover of the design area,
+    // in whole design areas, drawn with blending and without (quads as they
+    // were drawn, cut to what of their images shows).
+    double blendedFill = 0;
+    double opaqueFill = 0;
 };
 
 class Gles2Renderer final : public engine::Renderer {
@@ -60,17 +65,25 @@ class Gles2Renderer final : public engine::Renderer {
     void beginFrame(engine::Size designSize) override;
     void drawQuads(engine::Texture& texture, engine::BlendMode blend, const engine::Quad* quads,
                    std::size_t count) override;
+    void drawTexturedRect(engine::Texture& texture, engine::BlendMode blend,
+                          const engine::AffineTransform& nodeToWorld, engine::Size size,
+                          std::uint32_t rgba) override;
     void endFrame() override;
     void releaseTexture(engine::Texture& texture) override;
 
     // Figures of the last finished frame.
     const RendererStats& lastFrame() const { return last_; }
+    // Counts the fill of each frame (RendererStats), for benchmarks.
+    void setMeasureFill(bool on) { measureFill_ = on; }
     static std::string glRendererString();
     // GL_MAX_TEXTURE_SIZE of the current context.
     static int maxTextureSize();
 
   private:
     struct Entry;
+    // The texture's entry, made ready for this frame's drawing; null if it
+    // cannot be drawn.
+    Entry* use(engine::Texture& texture);
     Entry* prepare(engine::Texture& texture);
     void place(Entry& entry);
     void upload(const Entry& entry, const std::uint8_t* pixels);
@@ -92,6 +105,7 @@ class Gles2Renderer final : public engine::Renderer {
     std::vector<Entry*> used_;                   // drawn this frame, in order of first use
     std::vector<std::unique_ptr<Entry>> dying_;  // released mid-frame
     bool inFrame_ = false;
+    bool measureFill_ = false;
     bool rescaledThisFrame_ = false;  // an image was read at another density
     std::uint64_t frameNumber_ = 0;
     QuadBatch batch_;

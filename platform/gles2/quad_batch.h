@@ -118,15 +118,22 @@ class QuadBatch {
              std::size_t count) {
         if (count == 0)
             return;
+        static_assert(sizeof(engine::Quad) == 4 * sizeof(engine::QuadVertex));
+        std::memcpy(append(source, blend, count), quads, count * sizeof(engine::Quad));
+    }
+    // Room for `count` (> 0) quads showing `source`, for the caller to
+    // write their vertices into at once (a sprite's corners), valid until
+    // the next append.
+    engine::QuadVertex* append(const void* source, engine::BlendMode blend, std::size_t count) {
         if (size_ + count * 4 > capacity_)
             grow(size_ + count * 4);
-        static_assert(sizeof(engine::Quad) == 4 * sizeof(engine::QuadVertex));
-        std::memcpy(data_.get() + size_, quads, count * sizeof(engine::Quad));
         if (runs_.empty() || runs_.back().source != source || runs_.back().blend != blend) {
             runs_.push_back({source, blend, size_ / 4, 0});
         }
         runs_.back().quadCount += count;
+        engine::QuadVertex* at = data_.get() + size_;
         size_ += count * 4;
+        return at;
     }
 
     // Maps texture coordinates into the pages and forms the draws;
@@ -144,12 +151,19 @@ class QuadBatch {
                 v[i].u = p.uv.u0 + v[i].u * p.uv.du;
                 v[i].v = p.uv.v0 + v[i].v * p.uv.dv;
             }
+            // Opaque quads that could join the blended draw before them do:
+            // a draw call more costs more than blending what needs none.
+            // The background, first of the frame, still draws on its own.
+            engine::BlendMode blend = run.blend;
+            if (blend == engine::BlendMode::Opaque && !commands_.empty() &&
+                commands_.back().page == p.page &&
+                commands_.back().blend == engine::BlendMode::Premultiplied)
+                blend = engine::BlendMode::Premultiplied;
             std::size_t left = run.quadCount, at = run.firstQuad;
             while (left > 0) {
                 if (commands_.empty() || commands_.back().page != p.page ||
-                    commands_.back().blend != run.blend ||
-                    commands_.back().quadCount >= maxQuads_) {
-                    commands_.push_back({p.page, run.blend, at, 0});
+                    commands_.back().blend != blend || commands_.back().quadCount >= maxQuads_) {
+                    commands_.push_back({p.page, blend, at, 0});
                 }
                 DrawCommand& c = commands_.back();
                 const std::size_t take = std::min(left, maxQuads_ - c.quadCount);

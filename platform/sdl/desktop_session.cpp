@@ -336,6 +336,12 @@ void DesktopSession::handle(const SDL_Event& ev) {
         switch (ev.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 updateGeometry();
+                Director::getInstance()->invalidatePicture();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                // The window system lost what was shown: draw it again even
+                // on a still screen.
+                Director::getInstance()->invalidatePicture();
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
@@ -349,6 +355,7 @@ void DesktopSession::handle(const SDL_Event& ev) {
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_MAXIMIZED:
+                Director::getInstance()->invalidatePicture();
                 if (background_) {
                     background_ = false;
                     app_.applicationWillEnterForeground();
@@ -445,11 +452,22 @@ bool DesktopSession::runFrame() {
     for (int i = 0; i < steps && stepOnce(); ++i) {
     }
     // The picture of the last step, even when the run ends with it (the
-    // exit popup's yes shows nothing new, but a screenshot needs it).
+    // exit popup's yes shows nothing new, but a screenshot needs it). When
+    // nothing changed the last picture still stands: nothing is drawn or
+    // presented, and the loop idles until the next step is due.
     if (!done_ || screenshotFrame_) {
-        Director::getInstance()->drawScene();
-        ++presented_;
-        giveBackFreedMemory();
+        auto* director = Director::getInstance();
+        const bool shot = screenshotFrame_ && frame_ >= *screenshotFrame_;
+        if (shot)
+            director->drawScene();
+        if (shot || director->drawSceneIfChanged()) {
+            ++presented_;
+            giveBackFreedMemory();
+        }
+        // The sound device is looked for once the first picture is up: a
+        // search that finds none costs tens of milliseconds.
+        if (presented_ > 0)
+            audio_->openDevice();
     }
     if (!done_ && screenshotFrame_ && frame_ >= *screenshotFrame_) {
         shotTried_ = true;

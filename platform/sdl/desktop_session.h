@@ -67,6 +67,7 @@ class DesktopSession {
     std::uint64_t frame() const { return frame_; }
     bool inBackground() const { return background_; }
     const gles2::RendererStats& rendererStats() const { return renderer_->lastFrame(); }
+    gles2::Gles2Renderer& renderer() { return *renderer_; }
     ViewGeometry geometry() const { return geometry_; }
     SDL_Window* window() const { return window_; }
 

@@ -43,14 +43,19 @@ void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
-MixerAudio::MixerAudio() {
+MixerAudio::MixerAudio() = default;
+
+bool MixerAudio::openDevice() {
+    if (tried_)
+        return open_;
+    tried_ = true;
 #ifdef GLINTVALE_HAVE_ALSA
     snd_lib_error_set_handler(quietAlsa);
 #endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::logWarning(std::string("no sound device (") + SDL_GetError() +
                            "); the game runs silently");
-        return;
+        return false;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
@@ -58,11 +63,19 @@ MixerAudio::MixerAudio() {
                            "); the game runs silently");
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return false;
     }
     Mix_AllocateChannels(16);
     open_ = true;
     Mix_VolumeMusic(mixVolume(volume_));
+    // The music asked for before the device was there starts now.
+    if (!SilentAudio::music_.empty()) {
+        const bool paused = paused_;
+        playBackgroundMusic(SilentAudio::music_, loop_);
+        if (paused)
+            pauseBackgroundMusic();
+    }
+    return true;
 }
 
 MixerAudio::~MixerAudio() {

@@ -93,6 +93,7 @@ bool WebHost::updateSize() {
         return false;
     width_ = w;
     height_ = h;
+    Director::getInstance()->invalidatePicture();  // a new drawing buffer shows nothing yet
     view_->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
     renderer_->setViewport(w, h);
     // As on the desktop: a canvas of more than about 1.5 times the 1x
@@ -193,6 +194,7 @@ void WebHost::setHidden(bool hidden) {
         store_->flush();
     } else {
         app_.applicationWillEnterForeground();
+        Director::getInstance()->invalidatePicture();
         pacer_.resume();  // the time away is not owed
     }
 }
@@ -215,7 +217,9 @@ void WebHost::animationFrame(double nowMs) {
     for (int i = 0; i < steps && !finished_; ++i) leaving = stepOnce();
     if (leaving)
         return;  // the page is going: nothing new to show
-    director->drawScene();
+    // Nothing changed: no GL call at all, so the browser keeps showing the
+    // last picture and composites nothing new.
+    director->drawSceneIfChanged();
     if (first)
         glintvale_first_frame();
 }

@@ -124,7 +124,8 @@ TEST_F(GlRenderer, ImagesLandRightSideUpWithTheirColoursAndOpacity) {
     expectNear(at(px, 16, 2), {255, 0, 0}, "top of the left half");
     expectNear(at(px, 16, 61), {0, 255, 0}, "bottom of the left half");
     expectNear(at(px, 48, 32), {0, 0, 128}, "half-opaque blue over black");
-    EXPECT_EQ(renderer->lastFrame().drawCalls, 1u);
+    // The opaque one draws alone, without blending; the blue one blends.
+    EXPECT_EQ(renderer->lastFrame().drawCalls, 2u);
     EXPECT_EQ(renderer->lastFrame().quads, 2u);
 }
 
@@ -611,3 +612,63 @@ TEST_F(GlRenderer, TexturesOutlivingTheRendererForgetIt) {
 }
 
 }  // namespace
+
+TEST_F(GlRenderer, AnImageWithNoTransparentPixelAtFullOpacityIsDrawnWithoutBlending) {
+    // 16 × 16 files: all opaque; opaque but for a clear 2 × 2 hole in the
+    // middle; all half transparent.
+    const std::filesystem::path dir = testing_support::makeTempDir();
+    const auto write = [&](const char* name, auto alphaAt) {
+        std::vector<std::uint8_t> px;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x)
+                px.insert(px.end(), {0, 0, 255, static_cast<std::uint8_t>(alphaAt(x, y))});
+        }
+        std::string error;
+        ASSERT_TRUE(platform::sdl::writePng(dir / name, 16, 16, px, error)) << error;
+    };
+    write("solid.png", [](int, int) { return 255; });
+    write("hole.png",
+          [](int x, int y) { return (x == 7 || x == 8) && (y == 7 || y == 8) ? 0 : 255; });
+    write("half.png", [](int, int) { return 128; });
+    engine::FileUtils::getInstance().setAssetRoot(dir);
+    engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    cache->setKeepPixels(true);
+    Texture& red = keep(solid(2, 2, {255, 0, 0}, "red"));
+    renderer->setMeasureFill(true);
+    Texture* image = nullptr;
+    struct Case {
+        const char* file;
+        std::uint8_t opacity;
+        bool opaque;
+    } cases[] = {{"solid.png", 255, true},
+                 {"solid.png", 254, false},
+                 {"hole.png", 255, false},
+                 {"half.png", 255, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.opacity));
+        const bool seen = cache->size() > 0 && image && image->getName() == c.file;
+        image = cache->addImage(c.file);
+        ASSERT_NE(image, nullptr);
+        if (!seen) {
+            EXPECT_FALSE(image->isOpaque()) << "not known before its pixels are decoded";
+        }
+        for (int frame = 0; frame < 2; ++frame) {
+            begin();
+            draw(red, rect(0, 0, 64, 64));  // the first draw: over the clear
+            draw(*image, rect(0, 0, 64, 64, c.opacity));
+            renderer->endFrame();
+            EXPECT_EQ(image->isOpaque(), c.file == std::string("solid.png"));
+            const auto& f = renderer->lastFrame();
+            EXPECT_NEAR(f.opaqueFill, c.opaque ? 2.0 : 1.0, 1e-3) << "the red one is opaque too";
+            EXPECT_NEAR(f.blendedFill, c.opaque ? 0.0 : 1.0, 1e-3);
+            EXPECT_EQ(f.drawCalls, c.opaque ? 1u : 2u);
+        }
+        // Blending or not, the picture is the same: what is clear shows
+        // what is under it.
+        const auto px = target->readPixels();
+        if (c.file == std::string("hole.png"))
+            expectNear(at(px, 32, 32), {255, 0, 0}, "the hole");
+        if (c.opaque)
+            expectNear(at(px, 10, 10), {0, 0, 255}, "opaque blue");
+    }
+}

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
                    end = 0;
     {
         platform::sdl::MixerAudio audio;
-        if (!audio.hasDevice()) {
+        if (!audio.openDevice()) {
             std::fprintf(stderr, "glintvale-mix-check: the disk audio driver did not open\n");
             return 1;
         }

@@ -280,7 +280,7 @@ TEST(QuadBatch, RunsOfOnePageAndBlendShareADraw) {
         std::size_t maxPerDraw;
         std::vector<std::size_t> drawSizes;
     };
-    const BlendMode P = BlendMode::Premultiplied, A = BlendMode::Additive;
+    const BlendMode P = BlendMode::Premultiplied, A = BlendMode::Additive, O = BlendMode::Opaque;
     const std::vector<Case> cases = {
         {"one image, many sprites", {{0, P, 1}, {0, P, 1}, {0, P, 3}}, 100, {5}},
         {"images of one page interleaved", {{0, P, 1}, {1, P, 2}, {0, P, 1}, {1, P, 1}}, 100, {5}},
@@ -292,6 +292,11 @@ TEST(QuadBatch, RunsOfOnePageAndBlendShareADraw) {
          2,
          {2, 2, 1}},
         {"empty submits add nothing", {{0, P, 0}}, 4, {}},
+        // Opaque quads draw unblended when they start a draw (the
+        // background), and join a blended draw of their page before them.
+        {"an opaque background, then sprites", {{0, O, 1}, {1, P, 3}}, 100, {1, 3}},
+        {"opaque quads among blended ones", {{0, P, 1}, {1, O, 2}, {0, P, 1}}, 100, {4}},
+        {"opaque on another page", {{0, P, 1}, {10, O, 2}, {0, P, 1}}, 100, {1, 2, 1}},
     };
     for (const Case& c : cases) {
         QuadBatch batch(c.maxPerDraw);

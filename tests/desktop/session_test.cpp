@@ -623,3 +623,33 @@ TEST_F(DesktopSessionTest, AScreenshotRunThatEndsBeforeItsPictureFails) {
 }
 
 }  // namespace
+
+TEST_F(DesktopSessionTest, AStillScreenPresentsNothingUntilTheWindowNeedsItsPictureAgain) {
+    start();
+    frames(2);
+    auto* still = engine::Scene::create();
+    still->addChild(engine::Sprite::create("Arrow.png"));
+    Director::getInstance()->replaceScene(still);
+    frames(1);
+    const std::uint64_t shown = session->presented();
+    frames(30);
+    EXPECT_EQ(session->presented(), shown) << "nothing changed: nothing drawn or presented";
+    EXPECT_EQ(session->frame(), 33u) << "the steps still ran";
+    struct Case {
+        const char* what;
+        Uint8 event;
+    } cases[] = {{"exposed", SDL_WINDOWEVENT_EXPOSED},
+                 {"resized", SDL_WINDOWEVENT_SIZE_CHANGED},
+                 {"restored", SDL_WINDOWEVENT_RESTORED},
+                 {"shown", SDL_WINDOWEVENT_SHOWN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = session->presented();
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = c.event;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        frames(5);
+        EXPECT_EQ(session->presented(), before + 1);
+    }
+}
