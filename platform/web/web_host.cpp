@@ -73,6 +73,8 @@ bool WebHost::start(std::string& error) {
     }
     if (options_.frames)
         frameLimit_ = replaying_ ? player_.lastFrame() + 1 + *options_.frames : *options_.frames;
+    if (options_.holdAt && *options_.holdAt > 0)
+        holdAt_ = options_.holdAt;
 
     CanvasView* view = view_.get();
     engine::GLView::setFactory([view](const std::string&) -> engine::GLView* { return view; });
@@ -182,8 +184,20 @@ void WebHost::setHidden(bool hidden) {
         store_->flush();
     } else {
         app_.applicationWillEnterForeground();
-        pacer_.resume();  // the time away is not owed
+        if (!held_)
+            pacer_.resume();  // the time away is not owed
     }
+}
+
+void WebHost::playOn(std::uint64_t frames) {
+    holdAt_.reset();
+    if (frames > 0)
+        holdAt_ = frame_ + frames;
+    if (!held_)
+        return;
+    held_ = false;
+    if (!hidden_)
+        pacer_.resume();
 }
 
 void WebHost::finish() {
@@ -210,6 +224,8 @@ void WebHost::animationFrame(double nowMs) {
 }
 
 bool WebHost::stepOnce() {
+    if (held_)
+        return false;  // the rest of this animation frame's steps
     if (replaying_) {
         for (const InputEvent& e : player_.take(frame_)) apply(e);
     }
@@ -223,6 +239,11 @@ bool WebHost::stepOnce() {
     }
     if (director->isEnded() || (frameLimit_ && frame_ >= *frameLimit_))
         finish();
+    if (holdAt_ && frame_ >= *holdAt_ && !finished_) {
+        holdAt_.reset();
+        held_ = true;
+        pacer_.pause();
+    }
     return false;
 }
 

@@ -40,6 +40,7 @@ struct WebOptions {
     std::string storePath;                // in the page's file system, filled from IndexedDB
     std::optional<InputScript> script;    // replayed from frame 0
     std::optional<std::uint64_t> frames;  // stop after N frames (replay: N more after it)
+    std::optional<std::uint64_t> holdAt;  // tests: hold after frame N (see held())
     bool denseArt = true;                 // the page loaded the 2x art
 };
 
@@ -62,6 +63,12 @@ class WebHost {
     void animationFrame(double nowMs);
     bool finished() const { return finished_; }
     std::uint64_t frame() const { return frame_; }
+    // For tests, which then need no clock: a held game steps no frames
+    // (a new canvas size is still drawn at once) until playOn(N) lets it
+    // play N more frames and hold again, or playOn(0) lets it run on. The
+    // time held is not owed.
+    bool held() const { return held_; }
+    void playOn(std::uint64_t frames);
 
     // Input from the page, in canvas CSS pixels (origin top-left).
     enum class Pointer { Down, Move, Up, Cancel };
@@ -97,10 +104,12 @@ class WebHost {
     engine::Vec2 last_;  // design units
     std::uint64_t frame_ = 0;
     std::optional<std::uint64_t> frameLimit_;
+    std::optional<std::uint64_t> holdAt_;
     FramePacer pacer_;
     int width_ = 0, height_ = 0;
     int maxTextureSize_ = 0;
     bool hidden_ = false;
+    bool held_ = false;
     bool finished_ = false;
 };
 
