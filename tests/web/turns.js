@@ -46,22 +46,17 @@ function turnTest(c) {
     await s.waitFor(page, () => !!window.glintvale && window.glintvale.finished());
     const turned = await s.canvasShot(page, 'turned');
 
+    // The same window opened afresh at the size it was turned to: a second
+    // window or a browser opened at that size can end a little off it
+    // (WebKitGTK's window sizes are not exact), and WebKit's element
+    // screenshot of such a browser's canvas came back black now and then.
     const end = c.steps[c.steps.length - 1];
-    // A browser of its own opened at the last size (WebKit's element
-    // screenshot of a second window's canvas can come back black).
-    const other = await s.driver.open({ width: end.w, height: end.h, scale: c.scale, touch: c.scale > 1 });
-    let opened;
-    try {
-      const fresh = await other.page();
-      await fresh.goto(`${env.server.origin}/?frames=${FRAMES}`);
-      await waitLayout(fresh, end);
-      await s.waitFor(fresh, () => !!window.glintvale && window.glintvale.finished());
-      opened = await s.canvasShot(fresh, 'opened');
-      assert.deepEqual(s.errors(other.log), []);
-    } finally {
-      await other.close();
-    }
-    s.assertSameOrigin(other.log, env.server);
+    const before = env.browser.log.console.length;
+    await page.goto(`${env.server.origin}/?frames=${FRAMES}`);
+    await waitLayout(page, end);
+    await s.waitFor(page, () => !!window.glintvale && window.glintvale.finished());
+    const opened = await s.canvasShot(page, 'opened');
+    assert.deepEqual(s.errors({ console: env.browser.log.console.slice(before) }), []);
     console.log(`${s.driver.engine}, ${c.name}: ${s.compareImages(turned, opened, true)}`);
   });
 }
