@@ -5,6 +5,7 @@
 //
 //   --replay FILE        play an input script from the first frame
 //   --frames N           stop after N frames (with --replay: N after its last event)
+//   --hold-at N          tests only: hold after frame N (window.glintvale.playOn)
 //   --no-parental-gate   open the privacy page without the grown-ups' check
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -217,6 +218,15 @@ EMSCRIPTEN_KEEPALIVE int glintvale_finished() {
     return gHost && gHost->finished() ? 1 : 0;
 }
 
+// window.glintvale.held() and playOn(N): the tests' hold (--hold-at).
+EMSCRIPTEN_KEEPALIVE int glintvale_held() {
+    return gHost && gHost->held() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void glintvale_play_on(double frames) {
+    if (gHost && frames >= 0)
+        gHost->playOn(static_cast<std::uint64_t>(frames));
+}
+
 }  // extern "C"
 
 int main(int argc, char** argv) {
@@ -237,12 +247,12 @@ int main(int argc, char** argv) {
             options.script = platform::loadInputScript(value, error);
             if (!options.script)
                 return fail("replay refused: " + error);
-        } else if (flag == "--frames") {
+        } else if (flag == "--frames" || flag == "--hold-at") {
             char* end = nullptr;
             const unsigned long long n = std::strtoull(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0')
-                return fail("frames must be a whole number");
-            options.frames = n;
+                return fail(flag.substr(2) + " must be a whole number");
+            (flag == "--frames" ? options.frames : options.holdAt) = n;
         }
     }
     engine::FileUtils::getInstance().setAssetRoot("/assets");

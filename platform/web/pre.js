@@ -144,6 +144,10 @@ window.glintvale = {
   screen: function() { return glintvaleRunning() ? UTF8ToString(Module['_glintvale_screen']()) : 'none'; },
   frame: function() { return glintvaleRunning() ? Module['_glintvale_frame']() : 0; },
   finished: function() { return glintvaleRunning() ? Module['_glintvale_finished']() === 1 : false; },
+  // A test's hold (its copy of the site only: ?hold_at=N): held() once the
+  // game has stopped stepping, playOn(n) for n more frames, playOn(0) on.
+  held: function() { return glintvaleRunning() ? Module['_glintvale_held']() === 1 : false; },
+  playOn: function(n) { if (glintvaleRunning()) Module['_glintvale_play_on'](n || 0); },
   storeWrites: function() { return Module['glintvaleStoreWrites'] || 0; },
   // Which art the page loaded ('1x' or '2x'), and the offline copy:
   // 'none', 'keeping', then 'kept' (or 'failed').

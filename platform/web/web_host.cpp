@@ -75,6 +75,8 @@ bool WebHost::start(std::string& error) {
     }
     if (options_.frames)
         frameLimit_ = replaying_ ? player_.lastFrame() + 1 + *options_.frames : *options_.frames;
+    if (options_.holdAt && *options_.holdAt > 0)
+        holdAt_ = options_.holdAt;
 
     CanvasView* view = view_.get();
     engine::GLView::setFactory([view](const std::string&) -> engine::GLView* { return view; });
@@ -195,8 +197,20 @@ void WebHost::setHidden(bool hidden) {
     } else {
         app_.applicationWillEnterForeground();
         Director::getInstance()->invalidatePicture();
-        pacer_.resume();  // the time away is not owed
+        if (!held_)
+            pacer_.resume();  // the time away is not owed
     }
+}
+
+void WebHost::playOn(std::uint64_t frames) {
+    holdAt_.reset();
+    if (frames > 0)
+        holdAt_ = frame_ + frames;
+    if (!held_)
+        return;
+    held_ = false;
+    if (!hidden_)
+        pacer_.resume();
 }
 
 void WebHost::finish() {
@@ -225,6 +239,8 @@ void WebHost::animationFrame(double nowMs) {
 }
 
 bool WebHost::stepOnce() {
+    if (held_)
+        return false;  // the rest of this animation frame's steps
     if (replaying_) {
         for (const InputEvent& e : player_.take(frame_)) apply(e);
     }
@@ -238,6 +254,11 @@ bool WebHost::stepOnce() {
     }
     if (director->isEnded() || (frameLimit_ && frame_ >= *frameLimit_))
         finish();
+    if (holdAt_ && frame_ >= *holdAt_ && !finished_) {
+        holdAt_.reset();
+        held_ = true;
+        pacer_.pause();
+    }
     return false;
 }
 

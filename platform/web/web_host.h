@@ -42,6 +42,7 @@ struct WebOptions {
     std::string storePath;                // in the page's file system, filled from IndexedDB
     std::optional<InputScript> script;    // replayed from frame 0
     std::optional<std::uint64_t> frames;  // stop after N frames (replay: N more after it)
+    std::optional<std::uint64_t> holdAt;  // tests: hold after frame N (see held())
     bool denseArt = true;                 // the page loaded the 2x art
 };
 
@@ -64,6 +65,12 @@ class WebHost {
     void animationFrame(double nowMs);
     bool finished() const { return finished_; }
     std::uint64_t frame() const { return frame_; }
+    // For tests, which then need no clock: a held game steps no frames
+    // (a new canvas size is still drawn at once) until playOn(N) lets it
+    // play N more frames and hold again, or playOn(0) lets it run on. The
+    // time held is not owed.
+    bool held() const { return held_; }
+    void playOn(std::uint64_t frames);
 
     // Input from the page, in canvas CSS pixels (origin top-left). `finger`
     // tells fingers on the glass at the same time apart (0 to kMaxFinger,
@@ -102,10 +109,12 @@ class WebHost {
     std::vector<std::pair<int, engine::Vec2>> fingers_;
     std::uint64_t frame_ = 0;
     std::optional<std::uint64_t> frameLimit_;
+    std::optional<std::uint64_t> holdAt_;
     FramePacer pacer_;
     int width_ = 0, height_ = 0;
     int maxTextureSize_ = 0;
     bool hidden_ = false;
+    bool held_ = false;
     bool finished_ = false;
 };
 

@@ -9,13 +9,10 @@ endif()
 if(SIZE)
   list(APPEND args --size "${SIZE}")
 endif()
-# Image tests check pixels. In sanitizer builds the leak check at exit is
-# off for this run: LeakSanitizer's stop-the-world sometimes crashes while
-# the software rasteriser's threads wind down, which says nothing about the
-# picture. Leaks of the same game code are checked by every in-process test.
+# In sanitizer builds the game's own leak check at exit runs too.
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env SDL_AUDIODRIVER=dummy
-          "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" "${GAME}" ${args}
+          "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1" "${GAME}" ${args}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 file(REMOVE_RECURSE "${OUTPUT}.data")
 message("${out}${err}")

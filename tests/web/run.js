@@ -20,8 +20,10 @@ const path = require('node:path');
 const { ENGINES } = require('./driver');
 
 function parse(argv) {
-  const out = { engines: ENGINES, jobs: Math.max(1, Math.min(8, Math.ceil(os.cpus().length / 2))), limit: 600,
-    files: [] };
+  // The cores this process may use (taskset, a container's share), not
+  // every core the machine has: half of them, each file being a browser.
+  const cores = os.availableParallelism ? os.availableParallelism() : os.cpus().length;
+  const out = { engines: ENGINES, jobs: Math.max(1, Math.min(8, Math.ceil(cores / 2))), limit: 600, files: [] };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     const value = () => {
