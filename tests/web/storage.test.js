@@ -252,6 +252,10 @@ test('after its first load the game works offline', async () => {
   await page.reload();
   await s.waitScreen(page, 'Main_screen');
   await s.settle(page, 60);
+  // The page by its other name too, as a bookmark may hold it.
+  await page.goto(env.server.origin + '/index.html');
+  await s.waitScreen(page, 'Main_screen');
+  await s.settle(page, 30);
   assert.equal(env.server.requests().length, served);
   assert.deepEqual(s.errors(env.browser.log), []);
 });

@@ -91,7 +91,7 @@ test('a new build deployed between visits runs from the visit after the one that
     // The next visit still runs the kept build (or already the new one),
     // whole either way, and finds the new build: its worker installs.
     await page.goto(server.origin + '/');
-    await s.waitScreen(page, 'Main_screen');
+    await until(page, () => !!window.glintvale && window.glintvale.screen() === 'Main_screen', undefined, 'a visit');
     const found = (await running(page)).version;
     assert.ok([s.siteVersion(A), s.siteVersion(B)].includes(found), `the visit after the deploy runs ${found}`);
     await assertWhole(page, found === s.siteVersion(A) ? A : B, 'the visit after the deploy');
@@ -148,7 +148,10 @@ test('a new build landing in the middle of a first visit: the page runs the new 
       assert.ok(current.length > 0, `swapped after ${after}: the new build is kept`);
       assert.deepEqual(current.map((f) => f.name).filter((n) => !mine.has(n)), [], `swapped after ${after}: kept`);
       const notes = browser.log.console.filter((m) => /a new version of the game is on the server/.test(m.text));
-      assert.equal(notes.length, 1, `swapped after ${after}: one warning`);
+      // WebKit's console is the page's own hook, whose messages go with the
+      // page that reloaded; there the warning may be lost, never doubled.
+      if (s.driver.engine === 'webkit') assert.ok(notes.length <= 1, `swapped after ${after}: one warning at most`);
+      else assert.equal(notes.length, 1, `swapped after ${after}: one warning`);
       assert.deepEqual(unexpected(browser.log), [], `swapped after ${after}`);
     } finally {
       await browser.close();

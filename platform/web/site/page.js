@@ -79,14 +79,22 @@
     try { sessionStorage.setItem(RELOADED, there); } catch (e) { /* reloads once all the same */ }
     console.warn('glintvale: warning: a new version of the game is on the server (' + what + '); loading it');
     message.textContent = 'Getting the new version of the house…';
-    // The worker of the new build takes the page before it loads again, so
-    // the page that comes is the new build's, whole.
+    // The new build's worker is installed (its copy whole) before the page
+    // loads again, so the page that comes is the new build's, whole, and
+    // not the old worker's copy.
     var reload = function() { location.reload(); };
     var sw = navigator.serviceWorker;
-    if (!sw || !sw.controller) return reload();
-    sw.addEventListener('controllerchange', reload);
-    setTimeout(reload, 5000);
-    sw.getRegistration().then(function(reg) { return reg && reg.update(); }).catch(reload);
+    if (!sw) return reload();
+    sw.getRegistration().then(function(reg) {
+      if (!reg) return reload();
+      return reg.update().then(function() {
+        var next = reg.installing || reg.waiting;
+        if (!next || next.state === 'activated') return reload();
+        next.addEventListener('statechange', function() {
+          if (next.state === 'activated' || next.state === 'redundant') reload();
+        });
+      });
+    }).catch(reload);
   }
   // The content package's loader reports a missing file only by throwing.
   window.addEventListener('error', function(e) {
