@@ -30,8 +30,12 @@ function requireFile(file, what) {
 function siteFiles(dir = site) {
   const page = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
   const m = /<script type="application\/json" id="glintvale-packages">([^<]*)<\/script>/.exec(page);
-  if (!m) throw new Error(`${dir}/index.html names no packages`);
-  return JSON.parse(m[1]);
+  if (m) return JSON.parse(m[1]);
+  // A build from before the files were named after their bytes (to show
+  // what a test finds there).
+  if (!fs.existsSync(path.join(dir, 'glintvale.js'))) throw new Error(`${dir}/index.html names no packages`);
+  return { code: { js: 'glintvale.js', wasm: 'glintvale.wasm' }, packages: {
+    content: { js: 'content.js', data: 'content.data' }, 'content-2x': { js: 'content-2x.js', data: 'content-2x.data' } } };
 }
 
 // The build (`version`, as its page names it) of a built site.
