@@ -13,6 +13,7 @@ import os
 import sys
 import threading
 
+sys.dont_write_bytecode = True  # nothing written into the checkout
 here = os.path.dirname(os.path.abspath(__file__))
 spec = importlib.util.spec_from_file_location("serve_site", os.path.join(here, "..", "..", "tools", "serve_site.py"))
 serve_site = importlib.util.module_from_spec(spec)
