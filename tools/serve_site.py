@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Serves the web build on localhost only, with the file types a browser
-needs for WebAssembly and the web app manifest, and no HTTP caching (the
-page's service worker keeps the offline copy).
+"""Serves the web build, on localhost unless told, with the file types a
+browser needs for WebAssembly and the web app manifest, and no HTTP caching
+(the page's service worker keeps the offline copy).
 
-    serve_site.py [--port N] [--mount /PREFIX=DIR ...] [--log FILE] SITE_DIR
+    serve_site.py [--host ADDR] [--port N] [--mount /PREFIX=DIR ...] [--log FILE] SITE_DIR
 
---mount serves another folder under a path prefix (the browser tests put
-their input scripts there); --log writes one line per request.
+--host listens on ADDR instead of localhost: 0.0.0.0 (every network of the
+machine) lets a phone on the same network open the game, at the address
+printed; --mount serves another folder under a path prefix (the browser
+tests put their input scripts there); --log writes one line per request.
 
 Every answer forbids framing by other sites: the Content-Security-Policy
 header is the page's own policy (its <meta> tag, which cannot say this)
@@ -18,6 +20,7 @@ import argparse
 import functools
 import http.server
 import os
+import socket
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "web"))
@@ -74,8 +77,31 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.log_file.flush()
 
 
+def lan_address():
+    """The machine's address on its network (the one its default route
+    leaves by): what another device on that network opens. Sends nothing."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        try:
+            s.connect(("192.0.2.1", 9))  # a documentation address: only the route is looked up
+            return s.getsockname()[0]
+        except OSError:
+            return None
+
+
+def address_to_open(host, port):
+    """The address to print for a server listening on `host`."""
+    if host in ("localhost", "127.0.0.1"):
+        return "http://localhost:%d/" % port
+    if host in ("0.0.0.0", ""):
+        lan = lan_address()
+        return "http://%s:%d/" % (lan, port) if lan else "http://localhost:%d/ (no network found)" % port
+    return "http://%s:%d/" % ("[%s]" % host if ":" in host else host, port)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--host", default="localhost",
+                        help="the address to listen on (default localhost; 0.0.0.0 for every network)")
     parser.add_argument("--port", type=int, default=8080)
     parser.add_argument("--mount", action="append", default=[])
     parser.add_argument("--log")
@@ -92,8 +118,22 @@ def main():
         Handler.log_file = open(args.log, "a", encoding="utf-8")
     Handler.policy = site_policy(args.site)
     handler = functools.partial(Handler, directory=os.path.abspath(args.site))
-    with http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler) as server:
-        print("serving %s on http://localhost:%d/" % (args.site, server.server_address[1]), flush=True)
+    host = "127.0.0.1" if args.host == "localhost" else args.host
+    server_class = http.server.ThreadingHTTPServer
+    if ":" in host:
+        class V6(http.server.ThreadingHTTPServer):
+            address_family = socket.AF_INET6
+        server_class = V6
+    try:
+        server = server_class((host, args.port), handler)
+    except (OSError, OverflowError) as e:
+        sys.exit("serve_site.py: cannot listen on %s port %d: %s" % (args.host, args.port, e))
+    with server:
+        port = server.server_address[1]
+        print("serving %s on %s" % (args.site, address_to_open(host, port)), flush=True)
+        if host not in ("127.0.0.1", "::1"):
+            print("serve_site.py: a phone or tablet on the same network opens that address; over plain http "
+                  "(not localhost) the browser keeps no offline copy", flush=True)
         try:
             server.serve_forever()
         except KeyboardInterrupt:

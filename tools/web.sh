@@ -3,9 +3,12 @@
 # which alone takes test switches, into build/web/test-site/) and serves the
 # site on localhost.
 #
-#   tools/web.sh [--port N] [--no-serve] [--content DIR]
+#   tools/web.sh [--host ADDR] [--port N] [--no-serve] [--content DIR]
 #
-#   --port N       serve on http://localhost:N/ (default 8080)
+#   --host ADDR    listen on ADDR (default localhost); 0.0.0.0 serves every
+#                  network of the machine and prints the address a phone on
+#                  the same network opens
+#   --port N       serve on port N (default 8080)
 #   --no-serve     only build
 #   --content DIR  package this folder of built content instead of building
 #                  it (a native build's assets/, e.g. build/debug/assets)
@@ -17,11 +20,15 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
+host=localhost
 port=8080
 serve=1
 content=""
 while [ $# -gt 0 ]; do
   case "$1" in
+    --host)
+      [ $# -ge 2 ] && [ -n "$2" ] || { echo "web.sh: --host needs an address" >&2; exit 2; }
+      host="$2"; shift 2 ;;
     --port)
       [ $# -ge 2 ] || { echo "web.sh: --port needs a number" >&2; exit 2; }
       port="$2"; shift 2 ;;
@@ -29,7 +36,7 @@ while [ $# -gt 0 ]; do
     --content)
       [ $# -ge 2 ] || { echo "web.sh: --content needs a folder" >&2; exit 2; }
       content="$(cd "$2" && pwd)"; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -57,6 +64,6 @@ cmake --build build/web -j "$jobs"
 echo "web.sh: the site is in build/web/site/" >&2
 
 if [ "$serve" -eq 1 ]; then
-  echo "web.sh: serving on http://localhost:$port/ (Ctrl-C stops)" >&2
-  exec python3 tools/serve_site.py --port "$port" build/web/site
+  # serve_site.py prints the address to open (on a phone too); Ctrl-C stops.
+  exec python3 tools/serve_site.py --host "$host" --port "$port" build/web/site
 fi

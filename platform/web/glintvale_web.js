@@ -114,12 +114,98 @@ mergeInto(LibraryManager.library, {
     // Settings live in one IndexedDB record: a put is all or nothing, so a
     // visit reads the last whole write, never part of one.
     db: null,
-    dbWarned: false,
     kept: null,        // the record's text as last read or written
     writing: null,     // the text of the write in flight
+    last: null,        // the text the game last asked to keep
+    recovering: false, // opening the store again after it was closed under the game
     openDb: function() {
       if (!GV.db) GV.db = Module['glintvaleOpenStore']();
       return GV.db;
+    },
+    // One warning of each kind for the whole visit.
+    storeWarned: {},
+    storeWarning: function(text, kind) {
+      kind = kind || text;
+      if (GV.storeWarned[kind]) return;
+      GV.storeWarned[kind] = true;
+      console.warn('glintvale: warning: ' + text);
+    },
+    errorText: function(e, otherwise) {
+      if (!e) return otherwise;
+      return e.message ? (e.name ? e.name + ': ' + e.message : e.message) : e.name || otherwise;
+    },
+    // The connection is gone (the site's data cleared, the database deleted
+    // by another page): the record may be gone with it, so the last
+    // settings are written again, on a connection opened afresh.
+    lostDb: function(db) {
+      if (!GV.db) return;
+      GV.db.then(function(open) {
+        if (open !== db) return;
+        GV.db = null;
+        GV.kept = null;
+        GV.recovering = true;
+        GV.storeWarning('the browser closed the settings store during the visit (its data cleared?); ' +
+          'the settings are written again', 'lost');
+        GV.later(0);
+      });
+    },
+    // A write that failed is tried again, later and later (at most once a
+    // minute), until one succeeds; any later flush tries at once.
+    retryMs: 1000,
+    retryTimer: null,
+    later: function(ms) {
+      if (GV.retryTimer !== null) return;
+      GV.retryTimer = setTimeout(function() {
+        GV.retryTimer = null;
+        if (GV.last !== null && GV.last !== GV.kept) GV.save(GV.last);
+      }, ms === undefined ? GV.retryMs : ms);
+      if (ms === undefined) GV.retryMs = Math.min(2 * GV.retryMs, 60000);
+    },
+    counted: function() { Module['glintvaleStoreWrites'] = (Module['glintvaleStoreWrites'] || 0) + 1; },
+    save: function(t) {
+      GV.last = t;
+      // What the record already holds is not written again: a hidden page's
+      // flush then leaves no write in flight when the browser freezes the
+      // page, which would hold up the next page's read of the record.
+      if (t === GV.writing) return;
+      if (GV.writing === null && t === GV.kept) { GV.counted(); return; }
+      GV.writing = t;
+      GV.openDb().then(function(db) {
+        if (!db) { GV.writing = null; return; }
+        var tx;
+        try {
+          tx = db.transaction('settings', 'readwrite');
+          tx.objectStore('settings').put(t, 'settings.kv');
+        } catch (e) {
+          // InvalidStateError: the connection closed under us.
+          if (GV.writing === t) GV.writing = null;
+          GV.lostDb(db);
+          return;
+        }
+        var done = false;
+        tx.oncomplete = function() {
+          if (GV.writing === t) GV.writing = null;
+          GV.kept = t;
+          GV.retryMs = 1000;
+          GV.counted();
+          if (GV.last !== t && GV.writing === null) GV.save(GV.last);
+        };
+        tx.onerror = tx.onabort = function() {
+          if (done) return;
+          done = true;
+          if (GV.writing === t) GV.writing = null;
+          GV.kept = null;
+          var e = tx.error;
+          if (e && e.name === 'QuotaExceededError') {
+            GV.storeWarning('settings cannot be kept just now: the browser\'s storage is full (QuotaExceededError); ' +
+              'this visit keeps its own and writes them again when there is room', 'full');
+          } else {
+            GV.storeWarning('settings cannot be kept in this browser: ' + GV.errorText(e, 'the write was aborted') +
+              '; this visit keeps its own and writes them again', 'write');
+          }
+          GV.later();
+        };
+      });
     },
   },
 
@@ -226,32 +312,7 @@ mergeInto(LibraryManager.library, {
 
   glintvale_store_save__deps: ['$GV'],
   glintvale_store_save: function(text) {
-    var t = UTF8ToString(text);
-    var counted = function() { Module['glintvaleStoreWrites'] = (Module['glintvaleStoreWrites'] || 0) + 1; };
-    // What the record already holds is not written again: a hidden page's
-    // flush then leaves no write in flight when the browser freezes the
-    // page, which would hold up the next page's read of the record.
-    if (t === GV.writing) return;
-    if (GV.writing === null && t === GV.kept) { counted(); return; }
-    GV.writing = t;
-    GV.openDb().then(function(db) {
-      if (!db) { GV.writing = null; return; }
-      var tx = db.transaction('settings', 'readwrite');
-      tx.objectStore('settings').put(t, 'settings.kv');
-      tx.oncomplete = function() {
-        if (GV.writing === t) GV.writing = null;
-        GV.kept = t;
-        counted();
-      };
-      tx.onerror = tx.onabort = function() {
-        if (GV.writing === t) GV.writing = null;
-        GV.kept = null;
-        if (!GV.dbWarned) {
-          GV.dbWarned = true;
-          console.warn('glintvale: warning: settings cannot be kept in this browser: ' + (tx.error ? tx.error.message : 'aborted'));
-        }
-      };
-    });
+    GV.save(UTF8ToString(text));
   },
 
   glintvale_open_url: function(url) {

@@ -25,8 +25,56 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "web: packaging the content from ${CONTENT} failed")
 endif()
 
+# Every file of the code and content is named after its bytes
+# (`name.<first 12 hex of its SHA-256>.ext`): a name means the same bytes in
+# every build, so a page never runs with another build's code or content
+# (a file of an older build is simply not there), and the service worker
+# can keep one copy of a file that two builds share.
+function(glintvale_hashed_name file out)
+  file(SHA256 "${SITE}/${file}" h)
+  string(SUBSTRING "${h}" 0 12 h)
+  string(REGEX REPLACE "^([^.]+)\\.(.*)$" "\\1.${h}.\\2" named "${file}")
+  file(RENAME "${SITE}/${file}" "${SITE}/${named}")
+  set(${out} "${named}" PARENT_SCOPE)
+endfunction()
+# A content package: its data first, then its loader, which names the data
+# (and the data's hash instead of the packager's random package id, so the
+# same content gives the same loader).
+function(glintvale_hashed_package package out_js out_data)
+  file(SHA256 "${SITE}/${package}.data" h)
+  glintvale_hashed_name("${package}.data" data)
+  file(READ "${SITE}/${package}.js" js)
+  string(REPLACE "${package}.data" "${data}" js "${js}")
+  string(REGEX REPLACE "\"package_uuid\": \"[^\"]*\"" "\"package_uuid\": \"${h}\"" js "${js}")
+  file(WRITE "${SITE}/${package}.js" "${js}")
+  glintvale_hashed_name("${package}.js" loader)
+  set(${out_js} "${loader}" PARENT_SCOPE)
+  set(${out_data} "${data}" PARENT_SCOPE)
+endfunction()
+
 file(COPY "${OUT}/glintvale.js" "${OUT}/glintvale.wasm" DESTINATION "${SITE}")
-file(COPY "${PAGE}/page.js" "${PAGE}/manifest.webmanifest" DESTINATION "${SITE}")
+glintvale_hashed_name(glintvale.js code_js)
+glintvale_hashed_name(glintvale.wasm code_wasm)
+glintvale_hashed_package(content content_js content_data)
+set(packages "\"content\":{\"js\":\"${content_js}\",\"data\":\"${content_data}\"}")
+set(optional "")
+if(EXISTS "${SITE}/content-2x.data")
+  glintvale_hashed_package(content-2x content2x_js content2x_data)
+  string(APPEND packages ",\"content-2x\":{\"js\":\"${content2x_js}\",\"data\":\"${content2x_data}\"}")
+  set(optional "'${content2x_js}', '${content2x_data}'")
+endif()
+# What the page loads, for index.html (a JSON script element, which no
+# browser runs).
+set(site_json "{\"code\":{\"js\":\"${code_js}\",\"wasm\":\"${code_wasm}\"},\"packages\":{${packages}}}")
+set(GLINTVALE_PACKAGES "<script type=\"application/json\" id=\"glintvale-packages\">${site_json}</script>")
+set(GLINTVALE_OPTIONAL "[${optional}]")
+# page.js carries the build it belongs to, and so does index.html: a page
+# whose two halves come from two builds (a new build landing between them)
+# sees it and loads the build the server has.
+string(SHA256 GLINTVALE_BUILD "${site_json}")
+string(SUBSTRING "${GLINTVALE_BUILD}" 0 16 GLINTVALE_BUILD)
+configure_file("${PAGE}/page.js" "${SITE}/page.js" @ONLY)
+file(COPY "${PAGE}/manifest.webmanifest" DESTINATION "${SITE}")
 file(COPY "${CONTENT}/privacy.html" DESTINATION "${SITE}")
 
 # favicon.ico, which browsers ask for on every page of the site (the
@@ -48,10 +96,10 @@ endforeach()
 
 # The service worker keeps these files; its cache, and the version the page
 # tells it, are named after their contents and the page's own template.
-set(files page.js glintvale.js glintvale.wasm content.js content.data
+set(files page.js ${code_js} ${code_wasm} ${content_js} ${content_data}
           manifest.webmanifest privacy.html favicon.ico icon-180.png icon-192.png icon-512.png)
-if(EXISTS "${SITE}/content-2x.data")
-  list(APPEND files content-2x.js content-2x.data)
+if(content2x_js)
+  list(APPEND files ${content2x_js} ${content2x_data})
 endif()
 
 # Writes the page, its version and its service worker into `dir` for the
@@ -59,11 +107,15 @@ endif()
 function(glintvale_pages dir names extra_script)
   file(SHA256 "${PAGE}/index.html.in" digest)
   set(list "'./'")
+  set(sums "")
   foreach(f IN LISTS names)
     file(SHA256 "${dir}/${f}" h)
     string(APPEND digest "${h}")
     string(APPEND list ", '${f}'")
+    # The worker keeps a download only if its bytes are these.
+    string(APPEND sums "\n  '${f}': '${h}',")
   endforeach()
+  set(GLINTVALE_SHA256 "{${sums}\n}")
   string(SHA256 version "${digest}")
   string(SUBSTRING "${version}" 0 16 GLINTVALE_VERSION)
   set(GLINTVALE_FILES "${list}")

@@ -11,11 +11,13 @@ Module['printErr'] = Module['printErr'] || function(text) {
 
 // The settings record: database "glintvale", object store "settings", key
 // "settings.kv", the store's whole text. Resolves to null (and one warning)
-// where IndexedDB cannot be used; the game then keeps settings for the visit.
+// where IndexedDB cannot be used, or where the database of that name on this
+// origin is not ours (no "settings" store: it is left alone); the game then
+// keeps settings for the visit.
 Module['glintvaleOpenStore'] = function() {
   return new Promise(function(resolve) {
     var warn = function(why) {
-      console.warn('glintvale: warning: settings cannot be kept in this browser (' + why + ')');
+      GV.storeWarning('settings cannot be kept in this browser (' + why + '); this visit keeps its own');
       resolve(null);
     };
     var req;
@@ -26,9 +28,31 @@ Module['glintvaleOpenStore'] = function() {
       return;
     }
     req.onupgradeneeded = function() { req.result.createObjectStore('settings'); };
-    req.onsuccess = function() { resolve(req.result); };
-    req.onerror = function() { warn(req.error ? req.error.message : 'cannot open'); };
-    req.onblocked = function() { warn('blocked'); };
+    req.onsuccess = function() {
+      var db = req.result;
+      if (!db.objectStoreNames.contains('settings')) {
+        db.close();
+        warn('its database "glintvale" has no "settings" store: something else on this site made it');
+        return;
+      }
+      // Another page deleting or upgrading the database (or the browser
+      // clearing the site's data) closes this connection: the next write
+      // opens it again.
+      db.onversionchange = function() { db.close(); GV.lostDb(db); };
+      db.onclose = function() { GV.lostDb(db); };
+      GV.recovering = false;
+      resolve(db);
+    };
+    // While the store comes back after it was closed under the game (the
+    // browser may still be clearing it), a failed open is tried again later.
+    var failed = function(why) {
+      if (!GV.recovering) return warn(why);
+      GV.db = null;
+      GV.later();
+      resolve(null);
+    };
+    req.onerror = function() { failed(GV.errorText(req.error, 'cannot open')); };
+    req.onblocked = function() { failed('blocked'); };
   });
 };
 
@@ -42,8 +66,14 @@ function glintvaleReadStore() {
   var read = GV.openDb().then(function(db) {
     if (!db) return null;
     return new Promise(function(resolve) {
-      var tx = db.transaction('settings', 'readonly');
-      var get = tx.objectStore('settings').get('settings.kv');
+      var get;
+      try {
+        get = db.transaction('settings', 'readonly').objectStore('settings').get('settings.kv');
+      } catch (e) {
+        // Closed before the read could start (the site's data cleared): a first visit.
+        resolve(null);
+        return;
+      }
       get.onsuccess = function() { resolve(typeof get.result === 'string' ? get.result : null); };
       get.onerror = function() { resolve(null); };
     });

@@ -4,6 +4,9 @@
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const s = require('./support');
 
 const { CAN, WHY } = s.driver;
@@ -38,6 +41,47 @@ test('the privacy page is behind the grown-ups\' check, and no address skips it'
     await page.click(at.x, at.y);
     await s.settle(page, 60);
     assert.equal(await env.browser.tabCount(), tabs, `the check comes first (${query || 'no query'})`);
+  }
+});
+
+// A site whose code is missing: the loading screen stays, as it does on a
+// slow phone's network, where a child taps at everything on it.
+function siteWithoutCode() {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-no-code-'));
+  for (const name of fs.readdirSync(s.site)) {
+    if (!/^glintvale\b.*\.(js|wasm)$/.test(name)) fs.symlinkSync(path.join(s.site, name), path.join(copy, name));
+  }
+  return copy;
+}
+
+test('the loading screen has no way out of the page: taps anywhere on it open nothing', async () => {
+  const server = await s.startServer(siteWithoutCode());
+  const browser = await s.driver.open({ width: 768, height: 1280, scale: 1 });
+  try {
+    const page = await browser.page();
+    await page.goto(server.origin + '/');
+    await s.waitFor(page, () => getComputedStyle(document.getElementById('loading')).display !== 'none');
+    // Nothing on the page leads anywhere: no link, image map or form.
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('a[href], area[href], form')]
+      .map((e) => e.outerHTML)), [], 'links out of the page');
+    const tabs = await browser.tabCount();
+    const size = await page.evaluate(() => ({ w: innerWidth, h: innerHeight }));
+    // A grid over the whole window, its corners and edges too (where a
+    // small link would sit).
+    for (const fx of [0.02, 0.25, 0.5, 0.75, 0.98]) {
+      for (const fy of [0.01, 0.2, 0.4, 0.6, 0.8, 0.99]) await page.click(size.w * fx, size.h * fy);
+    }
+    // A tab a tap opened has appeared by 30 animation frames later.
+    await page.evaluate(() => new Promise((resolve) => {
+      let n = 0;
+      const tick = () => (++n >= 30 ? resolve(true) : requestAnimationFrame(tick));
+      requestAnimationFrame(tick);
+    }));
+    assert.equal(await browser.tabCount(), tabs, 'a tap on the loading screen opened a page');
+    assert.equal(new URL(await page.url()).pathname, '/', 'a tap on the loading screen left the page');
+  } finally {
+    await browser.close();
+    await server.stop();
   }
 });
 

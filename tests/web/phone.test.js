@@ -103,3 +103,27 @@ test('a palm resting on the bottom edge gives way to a finger that moves', { ski
     await fingers.done();
     assert.deepEqual(s.errors({ console: env.browser.log.console.slice(before) }), []);
   });
+
+test('a landscape phone with a notch and a home indicator: the picture stays inside the safe area', {
+  skip: s.driver.engine !== 'chromium' && 'only Chromium\'s DevTools protocol can give a page a safe area',
+}, async () => {
+  const browser = await s.driver.open({ width: 844, height: 390, scale: 3, touch: true });
+  try {
+    const page = await browser.page();
+    const cdp = await page.raw.createCDPSession();
+    const insets = { top: 0, left: 47, bottom: 21, right: 47 };
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+    await page.goto(env.server.origin + '/');
+    await s.waitScreen(page, 'Main_screen');
+    const r = await page.evaluate(() => {
+      const b = document.getElementById('canvas').getBoundingClientRect();
+      return { left: b.left, top: b.top, right: b.right, bottom: b.bottom, w: innerWidth, h: innerHeight };
+    });
+    assert.ok(r.bottom <= r.h - insets.bottom + 0.5, `the picture ends at ${r.bottom}, under the home indicator`);
+    assert.ok(r.left >= insets.left - 0.5 && r.right <= r.w - insets.right + 0.5, `the picture is at ${r.left}–${r.right}`);
+    assert.ok(r.bottom - r.top >= r.h - insets.top - insets.bottom - 1, 'it still fills the safe area\'s height');
+    await cdp.detach();
+  } finally {
+    await browser.close();
+  }
+});

@@ -135,15 +135,17 @@ test('only the 2x art of a dense screen is downloaded, each file once, and kept 
       for (const r of server.requests()) if (r.method === 'GET') asked[r.path] = (asked[r.path] || 0) + 1;
       // What the page and its worker ask for (the browser fetches its tab
       // icons itself, Chromium the 192-pixel one twice).
-      for (const f of ['/content.js', '/content.data', '/glintvale.js', '/glintvale.wasm', '/sw.js', '/privacy.html']) {
+      const { code, packages } = s.siteFiles();
+      for (const f of [packages.content.js, packages.content.data, code.js, code.wasm, 'sw.js', 'privacy.html']
+        .map((n) => '/' + n)) {
         assert.equal(asked[f], 1, `${screen.name}: ${f} asked for ${asked[f] || 0} times`);
       }
       // The page and page.js load before any worker exists; the worker
       // carries its own copy of them (WebKit's would be a second download).
       for (const f of ['/', '/page.js']) assert.equal(asked[f], 1, `${screen.name}: ${f} asked for ${asked[f] || 0} times`);
       const dense = screen.content === '2x' ? 1 : undefined;
-      assert.equal(asked['/content-2x.js'], dense, `${screen.name}: the 2x package's loader`);
-      assert.equal(asked['/content-2x.data'], dense, `${screen.name}: the 2x art`);
+      assert.equal(asked['/' + packages['content-2x'].js], dense, `${screen.name}: the 2x package's loader`);
+      assert.equal(asked['/' + packages['content-2x'].data], dense, `${screen.name}: the 2x art`);
 
       // With the server gone nothing can be fetched: the page comes whole
       // from the offline copy, byte for byte as served, and still forbids
@@ -180,7 +182,7 @@ test('only the 2x art of a dense screen is downloaded, each file once, and kept 
 test('the game\'s WebAssembly has no exception instructions, and a malformed file is still caught', async (t) => {
   // Engines deprecate the legacy try/catch instructions: a module that uses
   // any exception instructions declares their tags in section 13.
-  const wasm = fs.readFileSync(path.join(s.site, 'glintvale.wasm'));
+  const wasm = fs.readFileSync(path.join(s.site, s.siteFiles().code.wasm));
   const sections = [];
   const leb = (at) => {
     let value = 0, shift = 0, byte;

@@ -25,6 +25,78 @@ function requireFile(file, what) {
   return file;
 }
 
+// What a built site's page loads: its code and content packages, as its
+// index.html names them ({ code: { js, wasm }, packages: { name: { js, data } } }).
+function siteFiles(dir = site) {
+  const page = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
+  const m = /<script type="application\/json" id="glintvale-packages">([^<]*)<\/script>/.exec(page);
+  if (m) return JSON.parse(m[1]);
+  // A build from before the files were named after their bytes (to show
+  // what a test finds there).
+  if (!fs.existsSync(path.join(dir, 'glintvale.js'))) throw new Error(`${dir}/index.html names no packages`);
+  return { code: { js: 'glintvale.js', wasm: 'glintvale.wasm' }, packages: {
+    content: { js: 'content.js', data: 'content.data' }, 'content-2x': { js: 'content-2x.js', data: 'content-2x.data' } } };
+}
+
+// The build (`version`, as its page names it) of a built site.
+const siteVersion = (dir = site) =>
+  /<meta name="glintvale-version" content="([^"]*)">/.exec(fs.readFileSync(path.join(dir, 'index.html'), 'utf8'))[1];
+
+// A second build of the same sources, as the next version of the game would
+// be deployed: the build's own site step (make_site.cmake, the command ninja
+// runs for it) over the same code with one more line and the same content
+// with one file changed. Made once per first build, in the temporary folder.
+function secondBuild() {
+  const { execFileSync } = require('node:child_process');
+  const crypto = require('node:crypto');
+  const key = crypto.createHash('sha256').update(fs.readFileSync(path.join(site, 'sw.js'))).digest('hex').slice(0, 16);
+  const done = path.join(os.tmpdir(), `glintvale-second-build-${key}`);
+  if (fs.existsSync(path.join(done, 'site', 'sw.js'))) return path.join(done, 'site');
+  const command = execFileSync('ninja', ['-C', path.dirname(site), '-t', 'commands', 'glintvale_site'],
+    { encoding: 'utf8' }).trim().split('\n').pop();
+  const words = [...command.replace(/^cd .*? && /, '').matchAll(/"((?:[^"\\]|\\.)*)"|(\S+)/g)].map((m) => m[1] ?? m[2]);
+  const defs = {};
+  for (const w of words) {
+    const m = /^-D([A-Z_0-9]+)=(.*)$/.exec(w);
+    if (m) defs[m[1]] = m[2];
+  }
+  const script = words[words.indexOf('-P') + 1];
+  if (!defs.SITE || !defs.OUT || !defs.CONTENT || !script) throw new Error(`cannot read the site step: ${command}`);
+  const work = fs.mkdtempSync(done + '-');
+  // The code: one more line in the JavaScript.
+  fs.mkdirSync(path.join(work, 'out'));
+  for (const f of fs.readdirSync(defs.OUT)) {
+    const from = path.join(defs.OUT, f);
+    if (f === 'glintvale.js') fs.writeFileSync(path.join(work, 'out', f), fs.readFileSync(from, 'utf8') + '\n// the next build\n');
+    else if (fs.statSync(from).isFile()) fs.symlinkSync(from, path.join(work, 'out', f));
+  }
+  // The content: the same files but one particle file, whose text ends in
+  // one more line.
+  let changed = null;
+  const mirror = (from, to) => {
+    fs.mkdirSync(to, { recursive: true });
+    for (const f of fs.readdirSync(from).sort()) {
+      const a = path.join(from, f);
+      const b = path.join(to, f);
+      if (fs.statSync(a).isDirectory()) mirror(a, b);
+      else if (!changed && f.endsWith('.plist')) {
+        changed = f;
+        fs.writeFileSync(b, fs.readFileSync(a, 'utf8') + '\n');
+      } else fs.symlinkSync(a, b);
+    }
+  };
+  mirror(defs.CONTENT, path.join(work, 'content'));
+  const args = Object.entries({ ...defs, SITE: path.join(work, 'site'), TEST_SITE: path.join(work, 'test-site'),
+    OUT: path.join(work, 'out'), CONTENT: path.join(work, 'content') }).map(([k, v]) => `-D${k}=${v}`);
+  execFileSync('cmake', [...args, '-P', script], { stdio: ['ignore', 'ignore', 'pipe'], cwd: work });
+  try {
+    fs.renameSync(work, done);
+  } catch {
+    fs.rmSync(work, { recursive: true, force: true });  // another engine's run made it first
+  }
+  return path.join(done, 'site');
+}
+
 // JSON in ASCII, as the build writes it into sw.js.
 const asciiJson = (v) => JSON.stringify(v).replace(/[\u007f-\uffff]/g,
   (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
@@ -57,12 +129,26 @@ function hookedSite(dir) {
 
 // The site (or another folder) on 127.0.0.1 at a free port, the room
 // scripts under /replays/, every request written to a log file.
-async function startServer(dir = site) {
+// With `swappable`, the folder served can be changed while the server runs
+// (`swap(dir)`, a new build deployed to the same origin), and with
+// `swapAfter: { path, to }` it changes to `to` as soon as the answer to
+// `path` has started (tests/web/swap_server.py).
+async function startServer(dir = site, opts = {}) {
   requireFile(dir, 'the web build (tools/web.sh --no-serve)');
-  const served = driver.engine === 'webkit' ? hookedSite(dir) : dir;
-  const logFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-serve-')), 'requests.log');
+  const serve = (d) => (driver.engine === 'webkit' ? hookedSite(d) : d);
+  const logDir = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-serve-'));
+  const logFile = path.join(logDir, 'requests.log');
   const mounts = fs.existsSync(scripts) ? ['--mount', `/replays=${scripts}`] : [];
-  const child = spawn('python3', [path.join(root, 'tools', 'serve_site.py'), '--port', '0', '--log', logFile,
+  let tool = [path.join(root, 'tools', 'serve_site.py')];
+  let served = serve(dir);
+  const link = path.join(logDir, 'site');
+  if (opts.swappable || opts.swapAfter) {
+    fs.symlinkSync(served, link);
+    served = link;
+    tool = [path.join(__dirname, 'swap_server.py')];
+    if (opts.swapAfter) tool.push('--swap-after', `${opts.swapAfter.path}=${serve(opts.swapAfter.to)}`);
+  }
+  const child = spawn('python3', [...tool, '--port', '0', '--log', logFile,
     ...mounts, served], { stdio: ['ignore', 'pipe', 'inherit'] });
   const port = await new Promise((resolve, reject) => {
     let out = '';
@@ -75,6 +161,12 @@ async function startServer(dir = site) {
   });
   return {
     origin: `http://127.0.0.1:${port}`,
+    swap: (to) => {
+      const fresh = link + '.new';
+      fs.rmSync(fresh, { force: true });
+      fs.symlinkSync(serve(to), fresh);
+      fs.renameSync(fresh, link);
+    },
     // Each request as the server saw it: { host, method, path, status }.
     requests: () => (fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '').split('\n')
       .map((l) => /^(\S+) "(\S+) (\S+) [^"]*" (\d+)/.exec(l)).filter(Boolean)
@@ -221,5 +313,5 @@ const canvasSize = (page) => page.evaluate(() => {
 module.exports = {
   driver, root, site, testSite, scripts, startServer, session, errors, assertSameOrigin, waitFor, waitLog, waitScreen,
   waitFrame, frame, screen, settle, pagePoint, scriptDowns, requireFile, canvasShot, compareImages, reference,
-  canvasSize,
+  canvasSize, siteFiles, siteVersion, secondBuild,
 };

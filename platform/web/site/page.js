@@ -1,26 +1,31 @@
 // The game's page: lays the canvas out at the game's shape, shows how far
 // the download has come, and keeps an offline copy through the service
-// worker. The game itself is glintvale.js; its content is content.js (and
-// content-2x.js on dense screens).
+// worker. The game itself is glintvale.<hash>.js; its content packages are
+// named in index.html (#glintvale-packages), all named after their bytes.
 (function() {
   'use strict';
   var canvas = document.getElementById('canvas');
   var loading = document.getElementById('loading');
   var fill = document.getElementById('fill');
   var message = document.getElementById('message');
-  var privacy = document.getElementById('privacy');
+  var safe = document.getElementById('safe');
 
   // The game is drawn for a phone-shaped 3:5 portrait screen. It fills as
-  // much of the window as that shape allows; the rest is the border. The
-  // drawing buffer has the screen's own pixels, so it is sharp on high-DPI.
+  // much of the window as that shape allows inside the screen's safe area
+  // (clear of a notch, rounded corners and a home indicator); the rest is
+  // the border. The drawing buffer has the screen's own pixels, so it is
+  // sharp on high-DPI.
   var ASPECT = 3 / 5;
   function layout() {
-    var W = window.innerWidth, H = window.innerHeight;
+    var inset = getComputedStyle(safe);
+    var top = parseFloat(inset.paddingTop) || 0, right = parseFloat(inset.paddingRight) || 0;
+    var bottom = parseFloat(inset.paddingBottom) || 0, left = parseFloat(inset.paddingLeft) || 0;
+    var W = Math.max(1, window.innerWidth - left - right), H = Math.max(1, window.innerHeight - top - bottom);
     var w = Math.min(W, H * ASPECT), h = w / ASPECT;
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
-    canvas.style.left = (W - w) / 2 + 'px';
-    canvas.style.top = (H - h) / 2 + 'px';
+    canvas.style.left = left + (W - w) / 2 + 'px';
+    canvas.style.top = top + (H - h) / 2 + 'px';
     var dpr = window.devicePixelRatio || 1;
     canvas.width = Math.max(1, Math.round(w * dpr));
     canvas.height = Math.max(1, Math.round(h * dpr));
@@ -33,6 +38,15 @@
   document.addEventListener('gesturestart', function(e) { e.preventDefault(); });
   document.addEventListener('dblclick', function(e) { e.preventDefault(); });
 
+  // This build: the page (index.html) and page.js each name it. The two
+  // differ only when a new build landed on the server between them.
+  var BUILD = '@GLINTVALE_BUILD@';
+  var version = document.querySelector('meta[name="glintvale-version"]').content;
+  var pageBuild = document.querySelector('meta[name="glintvale-build"]').content;
+  var site = JSON.parse(document.getElementById('glintvale-packages').textContent);
+  var started = false;
+  var drawn = false;
+
   function fail(text) {
     loading.classList.remove('gone');
     document.getElementById('bar').style.display = 'none';
@@ -40,22 +54,75 @@
     message.textContent = 'Sorry, the game cannot start: ' + text;
   }
 
+  // A file of this build that cannot be loaded before the game draws: when
+  // the server has another build by now (its worker names it), the page
+  // loads that one, once; otherwise the game cannot start.
+  var RELOADED = 'glintvale-reloaded-for';
+  var troubled = false;
+  function trouble(what) {
+    if (troubled || drawn) return;
+    troubled = true;
+    fetch('sw.js', { cache: 'no-store' }).then(function(r) {
+      if (!r.ok) throw new Error('sw.js answered ' + r.status);
+      return r.text();
+    }).then(function(text) {
+      var m = /^const VERSION = '([0-9a-f]+)';$/m.exec(text);
+      var there = m ? m[1] : null;
+      if (!there || there === version) return fail(what);
+      newBuild(there, what);
+    }, function() { fail(what); });
+  }
+  function newBuild(there, what) {
+    var tried = null;
+    try { tried = sessionStorage.getItem(RELOADED); } catch (e) { /* no session storage */ }
+    if (tried === there) return fail(what);
+    try { sessionStorage.setItem(RELOADED, there); } catch (e) { /* reloads once all the same */ }
+    console.warn('glintvale: warning: a new version of the game is on the server (' + what + '); loading it');
+    message.textContent = 'Getting the new version of the house…';
+    // The new build's worker is installed (its copy whole) before the page
+    // loads again, so the page that comes is the new build's, whole, and
+    // not the old worker's copy.
+    var reload = function() { location.reload(); };
+    var sw = navigator.serviceWorker;
+    if (!sw) return reload();
+    sw.getRegistration().then(function(reg) {
+      if (!reg) return reload();
+      return reg.update().then(function() {
+        var next = reg.installing || reg.waiting;
+        if (!next || next.state === 'activated') return reload();
+        next.addEventListener('statechange', function() {
+          if (next.state === 'activated' || next.state === 'redundant') reload();
+        });
+      });
+    }).catch(reload);
+  }
+  // The content package's loader reports a missing file only by throwing.
+  window.addEventListener('error', function(e) {
+    var text = String((e && e.message) || '');
+    var script = e.target && e.target.tagName === 'SCRIPT' ? e.target : null;
+    if (script && script.dataset.optional) return;
+    if (script) trouble(script.src.replace(/^.*\//, '') + ' cannot be loaded');
+    else if (/ : https?:/.test(text)) trouble(text);
+  }, true);
+
   window.Module = {
     canvas: canvas,
+    // glintvale.js finds its WebAssembly by this build's name for it.
+    locateFile: function(path, dir) { return path === 'glintvale.wasm' ? dir + site.code.wasm : dir + path; },
     // The content package reports "Downloading data... (done/total)".
     setStatus: function(text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
       if (m && Number(m[2]) > 0) fill.style.width = Math.round(100 * Number(m[1]) / Number(m[2])) + '%';
     },
     glintvaleFirstFrame: function() {
+      drawn = true;
       window.glintvale.firstFrameMs = performance.now();
       fill.style.width = '100%';
       loading.classList.add('gone');
-      privacy.style.display = 'none';  // the main screen has its own button
       keepOffline();
     },
     glintvaleFail: fail,
-    onAbort: function(what) { fail(String(what)); },
+    onAbort: function(what) { if (drawn) fail(String(what)); else trouble(String(what)); },
   };
 
   // The content: the 1x package always, the 2x art only where the canvas
@@ -63,9 +130,10 @@
   // 1x picture's 1280 pixels). Scripts inserted with async off run in order.
   var DENSE_ABOVE = 1.5 * 1280;
   Module.glintvaleContent = canvas.height > DENSE_ABOVE ? '2x' : '1x';
-  var scripts = ['content.js'];
-  if (Module.glintvaleContent === '2x') scripts.push('content-2x.js');
-  scripts.push('glintvale.js');
+  var scripts = [site.packages.content.js];
+  var dense = site.packages['content-2x'];
+  if (Module.glintvaleContent === '2x' && dense) scripts.push(dense.js);
+  scripts.push(site.code.js);
   function load() {
     scripts.forEach(insert);
   }
@@ -73,8 +141,9 @@
     var el = document.createElement('script');
     el.src = src;
     el.async = false;
-    if (src === 'content-2x.js') {
+    if (dense && src === dense.js) {
       // Offline without a kept 2x package: the 1x art draws instead.
+      el.dataset.optional = 'yes';
       el.onerror = function() { Module.glintvaleContent = '1x'; };
     }
     document.body.appendChild(el);
@@ -86,7 +155,6 @@
   // reach the page's cache in every engine: WebKit's downloads again). Once
   // the game draws, the worker is told which files the page loaded, and
   // keeps the rest.
-  var version = document.querySelector('meta[name="glintvale-version"]').content;
   Module.glintvaleOffline = 'none';
   function keepOffline() {
     if (!navigator.serviceWorker) return;
@@ -94,27 +162,42 @@
       var loaded = performance.getEntriesByType('resource').map(function(e) { return e.name; });
       loaded.push(location.href);
       var channel = new MessageChannel();
-      channel.port1.onmessage = function(e) { Module.glintvaleOffline = e.data; };
+      channel.port1.onmessage = function(e) {
+        var answer = e.data || {};
+        Module.glintvaleOffline = answer.state;
+        if (answer.state === 'failed') {
+          console.warn('glintvale: warning: the game cannot be kept for offline play: ' + answer.why +
+            '; it plays on, and the next visit tries again');
+        }
+      };
       Module.glintvaleOffline = 'keeping';
       reg.active.postMessage({ keep: loaded, version: version }, [channel.port2]);
     });
   }
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  var start = function() {
+    if (started) return;
+    started = true;
+    load();
+  };
+  if (pageBuild !== BUILD) {
+    // index.html and page.js of two builds: neither is loaded further.
+    newBuild(pageBuild + '/' + BUILD, 'the page and page.js are of two builds');
+  } else if ('serviceWorker' in navigator && window.isSecureContext) {
     var sw = navigator.serviceWorker;
     // A first visit waits for its worker to take the page (at most 3 s:
     // the game starts anyway, and only its copy costs a second download).
-    var started = false;
-    var start = function() {
-      if (started) return;
-      started = true;
-      load();
-    };
-    if (sw.controller) start();
+    var returning = !!sw.controller;
+    if (returning) start();
     else {
       sw.addEventListener('controllerchange', start);
       setTimeout(start, 3000);
     }
-    sw.register('sw.js').catch(function(e) {
+    sw.register('sw.js').then(function(reg) {
+      // Every visit asks the server for a new build (not every browser
+      // checks by itself on a visit the worker answers): the worker of a
+      // new one installs now and takes over, and the next visit runs it.
+      if (returning) reg.update().catch(function() { /* offline: the kept build runs */ });
+    }, function(e) {
       console.warn('glintvale: warning: no offline copy: ' + (e && e.message ? e.message : e));
       start();
     });
