@@ -5,27 +5,34 @@
 file(REMOVE_RECURSE "${SITE}")
 file(MAKE_DIRECTORY "${SITE}")
 
-# The content, as two packages the page downloads (and shows progress of):
-# everything but the 2x art, and the 2x art, which only dense screens load.
-# The privacy page is not content the game loads: it stands beside the page.
+# The content, as packages named after their contents (make_packages.py):
+# what the first screens need at either density, the music, and each room's
+# art at either density. The page gets their names and order as JSON.
 execute_process(
-  COMMAND "${PYTHON}" "${PACKAGER}" content.data --preload "${CONTENT}@/assets"
-          --exclude "${CONTENT}/privacy.html" "${CONTENT}/2x" "${CONTENT}/2x/*"
-          --js-output=content.js --no-node
-  WORKING_DIRECTORY "${SITE}"
-  RESULT_VARIABLE rc OUTPUT_QUIET)
-if(rc EQUAL 0 AND IS_DIRECTORY "${CONTENT}/2x")
-  execute_process(
-    COMMAND "${PYTHON}" "${PACKAGER}" content-2x.data --preload "${CONTENT}/2x@/assets/2x"
-            --js-output=content-2x.js --no-node
-    WORKING_DIRECTORY "${SITE}"
-    RESULT_VARIABLE rc OUTPUT_QUIET)
-endif()
-if(NOT rc EQUAL 0)
+  COMMAND "${PYTHON}" "${PAGE}/../make_packages.py" packages "${PYTHON}" "${PACKAGER}" "${CONTENT}" "${SITE}"
+  OUTPUT_VARIABLE packages_json OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR packages_json STREQUAL "")
   message(FATAL_ERROR "web: packaging the content from ${CONTENT} failed")
 endif()
+file(GLOB package_files RELATIVE "${SITE}" "${SITE}/*.data" "${SITE}/*.js")
+list(SORT package_files)
+# A visit keeps only the packages of the density it loaded.
+set(GLINTVALE_OPTIONAL "")
+foreach(f IN LISTS package_files)
+  if(f MATCHES "-[12]x\\.")
+    string(APPEND GLINTVALE_OPTIONAL "'${f}', ")
+  endif()
+endforeach()
+string(REGEX REPLACE ", $" "" GLINTVALE_OPTIONAL "${GLINTVALE_OPTIONAL}")
+set(GLINTVALE_OPTIONAL "[${GLINTVALE_OPTIONAL}]")
 
 file(COPY "${OUT}/glintvale.js" "${OUT}/glintvale.wasm" DESTINATION "${SITE}")
+set(code_js glintvale.js)
+set(code_wasm glintvale.wasm)
+# The page's list of packages, with the code's names.
+string(REGEX REPLACE "^{" "{\"code\":{\"js\":\"${code_js}\",\"wasm\":\"${code_wasm}\"}," packages_json "${packages_json}")
+set(GLINTVALE_PACKAGES "<script type=\"application/json\" id=\"glintvale-packages\">${packages_json}</script>")
 file(COPY "${PAGE}/page.js" "${PAGE}/manifest.webmanifest" DESTINATION "${SITE}")
 file(COPY "${CONTENT}/privacy.html" DESTINATION "${SITE}")
 
@@ -48,11 +55,8 @@ endforeach()
 
 # The service worker keeps these files; its cache, and the version the page
 # tells it, are named after their contents and the page's own template.
-set(files page.js glintvale.js glintvale.wasm content.js content.data
+set(files page.js glintvale.js glintvale.wasm ${package_files}
           manifest.webmanifest privacy.html favicon.ico icon-180.png icon-192.png icon-512.png)
-if(EXISTS "${SITE}/content-2x.data")
-  list(APPEND files content-2x.js content-2x.data)
-endif()
 
 # Writes the page, its version and its service worker into `dir` for the
 # files `names` (already there) and the page's extra script, if any.
@@ -91,3 +95,16 @@ endforeach()
 file(COPY "${TEST_SWITCHES}" DESTINATION "${TEST_SITE}")
 list(APPEND files test-switches.js)
 glintvale_pages("${TEST_SITE}" "${files}" "<script src=\"test-switches.js\"></script>\n")
+
+# Precompressed copies of the code, the page and the content (the host
+# sends them to a browser that accepts them); the tests' copy links the
+# site's where its files are the site's.
+find_program(BROTLI brotli REQUIRED)
+execute_process(COMMAND "${PYTHON}" "${PAGE}/../make_packages.py" compress "${BROTLI}" "${SITE}" RESULT_VARIABLE rc)
+if(rc EQUAL 0)
+  execute_process(COMMAND "${PYTHON}" "${PAGE}/../make_packages.py" compress "${BROTLI}" "${TEST_SITE}" "${SITE}"
+                  RESULT_VARIABLE rc)
+endif()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "web: cannot write the site's compressed copies")
+endif()

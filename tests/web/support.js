@@ -76,6 +76,7 @@ async function startServer(dir = site) {
   return {
     origin: `http://127.0.0.1:${port}`,
     // Each request as the server saw it: { host, method, path, status }.
+    logFile,
     requests: () => (fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '').split('\n')
       .map((l) => /^(\S+) "(\S+) (\S+) [^"]*" (\d+)/.exec(l)).filter(Boolean)
       .map((m) => ({ host: m[1], method: m[2], path: m[3], status: Number(m[4]) })),
