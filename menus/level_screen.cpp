@@ -20,6 +20,8 @@ namespace {
 // The part of the content each tile's room is in.
 const char* const kTileParts[6] = {"living", "kitchen", "bathroom", "bedroom", "garden", "garden"};
 constexpr Color3B kComingTint{150, 150, 160};
+// The loading screen's star colour: the same sign of "getting ready".
+constexpr Color3B kStarGold{255, 216, 77};
 }  // namespace
 
 Scene* Level_screen::createScene() {
@@ -116,6 +118,7 @@ void Level_screen::showArrivals() {
             const Size size = t->getContentSize();
             comingMarks[i] = createSprite(true, t, "Particle_Star.png",
                                           {size.width / 2, size.height / 2}, 1.6f, 5);
+            comingMarks[i]->setColor(kStarGold);
             comingMarks[i]->runAction(RepeatForever::create(RotateBy::create(1.5f, 360.0f)));
         } else if (here && comingMarks[i]) {
             comingMarks[i]->removeFromParent();
