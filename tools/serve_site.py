@@ -92,7 +92,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             # Directories, missing files and the copies themselves: as ever
             # (a .gz or .br asked for by name is only a file).
             return super().send_head()
-        variants = [(c, path + ext) for c, ext in self.ENCODINGS if os.path.isfile(path + ext)]
+        # A copy older than its file was made from another version of it
+        # (the file was changed or replaced since): never sent.
+        mtime = os.stat(path).st_mtime
+        variants = [(c, path + ext) for c, ext in self.ENCODINGS
+                    if os.path.isfile(path + ext) and os.stat(path + ext).st_mtime >= mtime]
         accepted = self.accepted_encodings()
         chosen = next(((c, p) for c, p in variants if c in accepted), (None, path))
         try:
@@ -101,7 +105,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_error(404, "File not found")
             return None
         size = os.fstat(f.fileno()).st_size
-        if self.not_modified_since(os.stat(path).st_mtime):
+        if self.not_modified_since(mtime):
             f.close()
             self.send_response(304)
             self.end_headers()
@@ -111,7 +115,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-type", self.guess_type(path))
         self.send_header("Content-Length", str(size))
-        self.send_header("Last-Modified", self.date_time_string(int(os.stat(path).st_mtime)))
+        self.send_header("Last-Modified", self.date_time_string(int(mtime)))
         if chosen[0]:
             self.send_header("Content-Encoding", chosen[0])
         if variants:

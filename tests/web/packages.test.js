@@ -100,7 +100,7 @@ test('rooms follow the first frame; a tap on a coming room is kept, its room com
   }
 });
 
-test('the server sends a compressed copy to a browser that accepts it, and the file itself otherwise', async () => {
+test('the server sends a compressed copy to a browser that accepts it, and the file itself otherwise or when the copy is stale', async () => {
   const server = await s.startServer(s.site);
   try {
     const site = packagesOf(s.site);
@@ -131,6 +131,40 @@ test('the server sends a compressed copy to a browser that accepts it, and the f
         assert.equal(Number(r.headers['content-length']), copy.length, what);
       }
     }
+    // A copy older than its file is of another version: the file goes.
+    const os = require('node:os');
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-stale-'));
+    fs.writeFileSync(path.join(dir, 'a.js'), 'let changed = true;');
+    fs.writeFileSync(path.join(dir, 'a.js.br'), require('node:zlib').brotliCompressSync('let before = 1;'));
+    fs.utimesSync(path.join(dir, 'a.js.br'), new Date(2000, 0, 1), new Date(2000, 0, 1));
+    // (The server alone: no page, so no browser's copy of the site.)
+    const child = require('node:child_process').spawn('python3',
+      [path.join(s.root, 'tools', 'serve_site.py'), '--port', '0', dir], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const port = await new Promise((resolve, reject) => {
+      let out = '';
+      child.stdout.on('data', (d) => {
+        out += d;
+        const m = /localhost:(\d+)/.exec(out);
+        if (m) resolve(Number(m[1]));
+      });
+      child.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
+    });
+    const stale = { origin: `http://127.0.0.1:${port}`, stop: async () => child.kill() };
+    try {
+      const r = await new Promise((resolve, reject) => {
+        http.get(`${stale.origin}/a.js`, { headers: { 'accept-encoding': 'br' } }, (res) => {
+          const chunks = [];
+          res.on('data', (c) => chunks.push(c));
+          res.on('end', () => resolve({ headers: res.headers, body: Buffer.concat(chunks).toString() }));
+        }).on('error', reject);
+      });
+      assert.equal(r.headers['content-encoding'], undefined, 'a stale copy');
+      assert.equal(r.body, 'let changed = true;');
+    } finally {
+      await stale.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+
     // The copies are the file: they decode to its very bytes.
     const zlib = require('node:zlib');
     for (const name of names) {

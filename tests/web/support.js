@@ -36,7 +36,8 @@ const asciiJson = (v) => JSON.stringify(v).replace(/[\u007f-\uffff]/g,
 function hookedSite(dir) {
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-hooked-site-'));
   for (const name of fs.readdirSync(dir)) {
-    if (name !== 'index.html' && name !== 'sw.js') fs.symlinkSync(path.join(dir, name), path.join(copy, name));
+    // (Not the compressed copies of the two files changed here either.)
+    if (!/^(index\.html|sw\.js)(\.br|\.gz)?$/.test(name)) fs.symlinkSync(path.join(dir, name), path.join(copy, name));
   }
   const page = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
   const at = page.indexOf('<script');
