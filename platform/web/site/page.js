@@ -159,7 +159,12 @@
     var el = document.createElement('script');
     el.src = src;
     el.async = false;
-    if (failed) el.onerror = failed;
+    if (failed) {
+      // Its failure is handled here (a room stays coming; the 1x art
+      // instead of the 2x offline), not as a broken build.
+      el.dataset.optional = '1';
+      el.onerror = failed;
+    }
     document.body.appendChild(el);
   }
 
