@@ -22,6 +22,7 @@
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/scene/scene.h"
+#include "platform/content_arrival.h"
 #include "platform/input_script.h"
 #include "platform/web/web_host.h"
 #include "platform/web/webgl_context.h"
@@ -30,6 +31,8 @@
 extern "C" {
 void glintvale_fail(const char* message);
 void glintvale_canvas_rect(float* rect);
+int glintvale_content_ready(const char* part);
+void glintvale_content_want(const char* part);
 }
 
 namespace {
@@ -182,6 +185,16 @@ void listen() {
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
 }
 
+// The rooms arrive after the first frame, one package at a time (page.js).
+class PageContent final : public platform::ContentArrival {
+  public:
+    bool ready(const std::string& part) const override {
+        return glintvale_content_ready(part.c_str()) != 0;
+    }
+    void want(const std::string& part) override { glintvale_content_want(part.c_str()); }
+};
+PageContent gContent;
+
 int fail(const std::string& message) {
     engine::logWarning("web: " + message);
     glintvale_fail(message.c_str());
@@ -191,6 +204,12 @@ int fail(const std::string& message) {
 }  // namespace
 
 extern "C" {
+
+// A package of content is in /assets now (page.js).
+EMSCRIPTEN_KEEPALIVE void glintvale_content_arrived() {
+    if (gHost)
+        gHost->contentArrived();
+}
 
 // The browser's back button, caught by the page (glintvale_web.js).
 EMSCRIPTEN_KEEPALIVE void glintvale_back() {
@@ -259,6 +278,7 @@ int main(int argc, char** argv) {
     // The page loads the 2x art only for a canvas that needs it.
     std::error_code ec;
     options.denseArt = std::filesystem::is_directory("/assets/2x", ec);
+    platform::setContentArrival(&gContent);
     // The privacy page is shipped beside the game's page.
     appSettings().privacyPolicyUrl = "privacy.html";
     appSettings().parentalGate = parentalGate;

@@ -4,11 +4,20 @@
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "platform/bridge/host_bridge.h"
+#include "platform/content_arrival.h"
 #include "state/game_state.h"
 #include "toolkit/effects.h"
 #include "toolkit/navigation.h"
 
 using namespace engine;
+
+namespace {
+// The part of the content each tile's room is in.
+const char* const kTileParts[6] = {"living", "kitchen", "bathroom", "bedroom", "garden", "garden"};
+constexpr Color3B kComingTint{150, 150, 160};
+// The loading screen's star colour: the same sign of "getting ready".
+constexpr Color3B kStarGold{255, 216, 77};
+}  // namespace
 
 Scene* Level_screen::createScene() {
     return toolkit::createSceneWith<Level_screen>();
@@ -49,6 +58,8 @@ bool Level_screen::init() {
     if (isIphone5)
         setScaleY(0.85f);
 
+    showArrivals();
+
     scheduleOnce([this](float) { setTouchRegister(); }, 2.0f, "setTouchRegister");
     scheduleUpdate();
     return true;
@@ -86,6 +97,56 @@ void Level_screen::OpenGarden() {
 void Level_screen::update(float) {
     isLevelPopupEnable = false;
     platform::hostBridge().hideBoxAd();
+    showArrivals();
+}
+
+Sprite* Level_screen::tile(int index) const {
+    return index < 4 ? roomTiles[index] : gardenTiles[index - 4];
+}
+
+void Level_screen::showArrivals() {
+    for (int i = 0; i < 6; ++i) {
+        const bool here = platform::contentArrival().ready(kTileParts[i]);
+        Sprite* t = tile(i);
+        if (!here && !comingMarks[i]) {
+            t->setColor(kComingTint);
+            const Size size = t->getContentSize();
+            comingMarks[i] = createSprite(true, t, "Particle_Star.png",
+                                          {size.width / 2, size.height / 2}, 1.6f, 5);
+            comingMarks[i]->setColor(kStarGold);
+            comingMarks[i]->runAction(RepeatForever::create(RotateBy::create(1.5f, 360.0f)));
+        } else if (here && comingMarks[i]) {
+            comingMarks[i]->removeFromParent();
+            comingMarks[i] = nullptr;
+            t->setColor(Color3B::white());
+            if (waitingTile == i) {
+                waitingTile = -1;
+                openTile(i);
+            } else if (t->getOpacity() == 255) {
+                // Here now: a small hop says it can be played.
+                t->runAction(
+                    Sequence::create({ScaleTo::create(0.15f, 1.1f), ScaleTo::create(0.15f, 1.0f)}));
+            }
+        }
+    }
+}
+
+void Level_screen::openTile(int index) {
+    Sprite* t = tile(index);
+    lockTiles();
+    waitingTile = -1;
+    if (index >= 4) {
+        toolkit::playSoundEffect("particles_sparkle_small 2.mp3");
+        runTileTapEffect(t);
+        platform::hostBridge().showFullScreenAdMob();
+        runAction(
+            Sequence::create({DelayTime::create(1.0f), CallFunc::create([] { OpenGarden(); })}));
+        return;
+    }
+    whichLevel = index + 1;
+    platform::hostBridge().showFullScreenAdMob();
+    runTileTapEffect(t);
+    scheduleOnce([this](float) { Redirect(); }, 1.0f, "Redirect");
 }
 
 void Level_screen::lockTiles() {
@@ -112,25 +173,24 @@ bool Level_screen::onTouchBegan(Touch* touch, Event*) {
         toolkit::goTo(toolkit::ScreenId::MainScreen);
         return false;
     }
-    for (Sprite* tile : gardenTiles) {
-        if (tile->getBoundingBox().containsPoint(touchPoint) && tile->getOpacity() == 255) {
-            lockTiles();
-            toolkit::playSoundEffect("particles_sparkle_small 2.mp3");
-            runTileTapEffect(tile);
-            platform::hostBridge().showFullScreenAdMob();
-            runAction(Sequence::create(
-                {DelayTime::create(1.0f), CallFunc::create([] { OpenGarden(); })}));
+    // The garden tiles first, then the rooms, as they were always looked at.
+    for (int i : {4, 5, 0, 1, 2, 3}) {
+        Sprite* t = tile(i);
+        if (!t->getBoundingBox().containsPoint(touchPoint) || t->getOpacity() != 255)
+            continue;
+        if (comingMarks[i]) {
+            // Still on its way: the tap is kept (the last one wins) and its
+            // room is fetched first; a squeeze shows it was heard.
+            waitingTile = i;
+            platform::contentArrival().want(kTileParts[i]);
+            TapSound();
+            t->stopAllActions();
+            t->setScale(1.0f);
+            t->runAction(
+                Sequence::create({ScaleTo::create(0.15f, 0.9f), ScaleTo::create(0.15f, 1.0f)}));
+            continue;
         }
-    }
-    for (int n = 1; n <= 4; ++n) {
-        Sprite* tile = roomTiles[n - 1];
-        if (tile->getBoundingBox().containsPoint(touchPoint) && tile->getOpacity() == 255) {
-            lockTiles();
-            whichLevel = n;
-            platform::hostBridge().showFullScreenAdMob();
-            runTileTapEffect(tile);
-            scheduleOnce([this](float) { Redirect(); }, 1.0f, "Redirect");
-        }
+        openTile(i);
     }
     return true;
 }

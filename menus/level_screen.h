@@ -1,6 +1,7 @@
 // Room selection: the house as four room tiles and two garden tiles, plus a
 // home button. The first tile tapped locks all six, bursts, asks for a
-// full-screen ad and opens its room a second later. Creating this screen
+// full-screen ad and opens its room a second later. A room still on its way
+// shows that it is coming and opens when it arrives. Creating this screen
 // starts a fresh visit: every progress flag is cleared.
 #pragma once
 
@@ -29,6 +30,13 @@ class Level_screen : public toolkit::ScreenFrame {
 
     void lockTiles();
     void runTileTapEffect(engine::Sprite* tile);
+    // Tiles 0-3 are the rooms (whichLevel 1-4), 4 and 5 the garden.
+    engine::Sprite* tile(int index) const;
+    void openTile(int index);
+    // A tile whose room has not arrived yet (the web version downloads the
+    // rooms after the first screen) is greyed with a turning star on it; a
+    // tap on it is kept and opens the room once it is here.
+    void showArrivals();
     // Opens the garden.
     static void OpenGarden();
 
@@ -37,4 +45,6 @@ class Level_screen : public toolkit::ScreenFrame {
     engine::Sprite* roomTiles[4] = {};
     engine::Sprite* homeButton = nullptr;
     engine::ParticleSystem* tileBurst = nullptr;
+    engine::Sprite* comingMarks[6] = {};
+    int waitingTile = -1;
 };

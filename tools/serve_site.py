@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Serves the web build, on localhost unless told, with the file types a
 browser needs for WebAssembly and the web app manifest, and no HTTP caching
-(the page's service worker keeps the offline copy).
+(the page's service worker keeps the offline copy). A file with
+precompressed copies beside it (NAME.br, NAME.gz) is sent as the best copy
+the request accepts, with Content-Encoding and Vary: Accept-Encoding.
 
     serve_site.py [--host ADDR] [--port N] [--mount /PREFIX=DIR ...] [--log FILE] SITE_DIR
 
@@ -17,6 +19,8 @@ browsers (the rule is platform/web/kept_pages.py's, which the service
 worker's copy of the page carries too).
 """
 import argparse
+import datetime
+import email.utils
 import functools
 import http.server
 import os
@@ -59,6 +63,87 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 rest = clean[len(prefix):]
                 return super().translate_path(rest).replace(self.directory, folder, 1)
         return super().translate_path(path)
+
+    # Precompressed copies beside a file, best first: sent as they are, with
+    # Content-Encoding, to a request that accepts them.
+    ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+
+    def accepted_encodings(self):
+        """The content codings the request accepts (q > 0), lower case."""
+        accepted = set()
+        for item in self.headers.get("Accept-Encoding", "").split(","):
+            coding, _, params = item.strip().partition(";")
+            q = 1.0
+            for param in params.split(";"):
+                key, _, value = param.strip().partition("=")
+                if key.strip().lower() == "q":
+                    try:
+                        q = float(value)
+                    except ValueError:
+                        q = 0.0
+            if coding and q > 0:
+                accepted.add(coding.strip().lower())
+        return accepted
+
+    def send_head(self):
+        self.sent_encoding = None
+        self.sent_size = None
+        path = self.translate_path(self.path)
+        if os.path.isdir(path) and self.path.split("?", 1)[0].endswith("/"):
+            path = os.path.join(path, "index.html")
+        if not os.path.isfile(path) or path.endswith(("/", ".gz", ".br")):
+            # Directories, missing files and the copies themselves: as ever
+            # (a .gz or .br asked for by name is only a file).
+            return super().send_head()
+        # A copy older than its file was made from another version of it
+        # (the file was changed or replaced since): never sent.
+        mtime = os.stat(path).st_mtime
+        variants = [(c, path + ext) for c, ext in self.ENCODINGS
+                    if os.path.isfile(path + ext) and os.stat(path + ext).st_mtime >= mtime]
+        accepted = self.accepted_encodings()
+        chosen = next(((c, p) for c, p in variants if c in accepted), (None, path))
+        try:
+            f = open(chosen[1], "rb")
+        except OSError:
+            self.send_error(404, "File not found")
+            return None
+        size = os.fstat(f.fileno()).st_size
+        if self.not_modified_since(mtime):
+            f.close()
+            self.send_response(304)
+            self.end_headers()
+            return None
+        self.sent_encoding = chosen[0]
+        self.sent_size = size
+        self.send_response(200)
+        self.send_header("Content-type", self.guess_type(path))
+        self.send_header("Content-Length", str(size))
+        self.send_header("Last-Modified", self.date_time_string(int(mtime)))
+        if chosen[0]:
+            self.send_header("Content-Encoding", chosen[0])
+        if variants:
+            self.send_header("Vary", "Accept-Encoding")
+        self.end_headers()
+        return f
+
+    def not_modified_since(self, mtime):
+        """A revalidation (If-Modified-Since) of a file that has not changed."""
+        since = self.headers.get("If-Modified-Since")
+        if not since or "If-None-Match" in self.headers:
+            return False
+        try:
+            when = email.utils.parsedate_to_datetime(since)
+        except (TypeError, IndexError, OverflowError, ValueError):
+            return False
+        if when.tzinfo is None:
+            when = when.replace(tzinfo=datetime.timezone.utc)
+        return int(mtime) <= when.timestamp()
+
+    def log_request(self, code="-", size="-"):
+        # The log says what went over the wire: its size and coding.
+        if getattr(self, "sent_size", None) is not None:
+            size = "%d %s" % (self.sent_size, self.sent_encoding or "identity")
+        super().log_request(code, size)
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-cache")

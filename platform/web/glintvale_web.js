@@ -328,6 +328,24 @@ mergeInto(LibraryManager.library, {
     setTimeout(function() { window.alert(text); }, 0);
   },
 
+  // The rooms' content arrives after the first frame (page.js): which part
+  // is here, and which one the player asked for.
+  glintvale_content_ready: function(part) {
+    var ready = Module['glintvaleContentReady'];
+    return !ready || ready(UTF8ToString(part)) ? 1 : 0;
+  },
+
+  // A dense visit loads the 1x art only once its canvas shrank; the game
+  // draws it once all of it is here.
+  glintvale_has_1x: function() {
+    var has = Module['glintvaleHas1x'];
+    return !has || has() ? 1 : 0;
+  },
+
+  glintvale_content_want: function(part) {
+    if (Module['glintvaleContentWanted']) Module['glintvaleContentWanted'](UTF8ToString(part));
+  },
+
   glintvale_canvas_rect: function(out) {
     var r = Module['canvas'].getBoundingClientRect();
     HEAPF32[(out >> 2) + 0] = r.left;

@@ -5,25 +5,27 @@
 file(REMOVE_RECURSE "${SITE}")
 file(MAKE_DIRECTORY "${SITE}")
 
-# The content, as two packages the page downloads (and shows progress of):
-# everything but the 2x art, and the 2x art, which only dense screens load.
-# The privacy page is not content the game loads: it stands beside the page.
+# The content, as packages named after their contents (make_packages.py):
+# what the first screens need at either density, the music, and each room's
+# art at either density. The page gets their names and order as JSON.
 execute_process(
-  COMMAND "${PYTHON}" "${PACKAGER}" content.data --preload "${CONTENT}@/assets"
-          --exclude "${CONTENT}/privacy.html" "${CONTENT}/2x" "${CONTENT}/2x/*"
-          --js-output=content.js --no-node
-  WORKING_DIRECTORY "${SITE}"
-  RESULT_VARIABLE rc OUTPUT_QUIET)
-if(rc EQUAL 0 AND IS_DIRECTORY "${CONTENT}/2x")
-  execute_process(
-    COMMAND "${PYTHON}" "${PACKAGER}" content-2x.data --preload "${CONTENT}/2x@/assets/2x"
-            --js-output=content-2x.js --no-node
-    WORKING_DIRECTORY "${SITE}"
-    RESULT_VARIABLE rc OUTPUT_QUIET)
-endif()
-if(NOT rc EQUAL 0)
+  COMMAND "${PYTHON}" "${PAGE}/../make_packages.py" packages "${PYTHON}" "${PACKAGER}" "${CONTENT}" "${SITE}"
+  OUTPUT_VARIABLE packages_json OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR packages_json STREQUAL "")
   message(FATAL_ERROR "web: packaging the content from ${CONTENT} failed")
 endif()
+file(GLOB package_files RELATIVE "${SITE}" "${SITE}/*.data" "${SITE}/*.js")
+list(SORT package_files)
+# A visit keeps only the packages of the density it loaded.
+set(GLINTVALE_OPTIONAL "")
+foreach(f IN LISTS package_files)
+  if(f MATCHES "-[12]x\\.")
+    string(APPEND GLINTVALE_OPTIONAL "'${f}', ")
+  endif()
+endforeach()
+string(REGEX REPLACE ", $" "" GLINTVALE_OPTIONAL "${GLINTVALE_OPTIONAL}")
+set(GLINTVALE_OPTIONAL "[${GLINTVALE_OPTIONAL}]")
 
 # Every file of the code and content is named after its bytes
 # (`name.<first 12 hex of its SHA-256>.ext`): a name means the same bytes in
@@ -37,37 +39,14 @@ function(glintvale_hashed_name file out)
   file(RENAME "${SITE}/${file}" "${SITE}/${named}")
   set(${out} "${named}" PARENT_SCOPE)
 endfunction()
-# A content package: its data first, then its loader, which names the data
-# (and the data's hash instead of the packager's random package id, so the
-# same content gives the same loader).
-function(glintvale_hashed_package package out_js out_data)
-  file(SHA256 "${SITE}/${package}.data" h)
-  glintvale_hashed_name("${package}.data" data)
-  file(READ "${SITE}/${package}.js" js)
-  string(REPLACE "${package}.data" "${data}" js "${js}")
-  string(REGEX REPLACE "\"package_uuid\": \"[^\"]*\"" "\"package_uuid\": \"${h}\"" js "${js}")
-  file(WRITE "${SITE}/${package}.js" "${js}")
-  glintvale_hashed_name("${package}.js" loader)
-  set(${out_js} "${loader}" PARENT_SCOPE)
-  set(${out_data} "${data}" PARENT_SCOPE)
-endfunction()
 
 file(COPY "${OUT}/glintvale.js" "${OUT}/glintvale.wasm" DESTINATION "${SITE}")
 glintvale_hashed_name(glintvale.js code_js)
 glintvale_hashed_name(glintvale.wasm code_wasm)
-glintvale_hashed_package(content content_js content_data)
-set(packages "\"content\":{\"js\":\"${content_js}\",\"data\":\"${content_data}\"}")
-set(optional "")
-if(EXISTS "${SITE}/content-2x.data")
-  glintvale_hashed_package(content-2x content2x_js content2x_data)
-  string(APPEND packages ",\"content-2x\":{\"js\":\"${content2x_js}\",\"data\":\"${content2x_data}\"}")
-  set(optional "'${content2x_js}', '${content2x_data}'")
-endif()
 # What the page loads, for index.html (a JSON script element, which no
-# browser runs).
-set(site_json "{\"code\":{\"js\":\"${code_js}\",\"wasm\":\"${code_wasm}\"},\"packages\":{${packages}}}")
+# browser runs): the code's names, then the packages and their order.
+string(REGEX REPLACE "^{" "{\"code\":{\"js\":\"${code_js}\",\"wasm\":\"${code_wasm}\"}," site_json "${packages_json}")
 set(GLINTVALE_PACKAGES "<script type=\"application/json\" id=\"glintvale-packages\">${site_json}</script>")
-set(GLINTVALE_OPTIONAL "[${optional}]")
 # page.js carries the build it belongs to, and so does index.html: a page
 # whose two halves come from two builds (a new build landing between them)
 # sees it and loads the build the server has.
@@ -96,11 +75,8 @@ endforeach()
 
 # The service worker keeps these files; its cache, and the version the page
 # tells it, are named after their contents and the page's own template.
-set(files page.js ${code_js} ${code_wasm} ${content_js} ${content_data}
+set(files page.js ${code_js} ${code_wasm} ${package_files}
           manifest.webmanifest privacy.html favicon.ico icon-180.png icon-192.png icon-512.png)
-if(content2x_js)
-  list(APPEND files ${content2x_js} ${content2x_data})
-endif()
 
 # Writes the page, its version and its service worker into `dir` for the
 # files `names` (already there) and the page's extra script, if any.
@@ -143,3 +119,16 @@ endforeach()
 file(COPY "${TEST_SWITCHES}" DESTINATION "${TEST_SITE}")
 list(APPEND files test-switches.js)
 glintvale_pages("${TEST_SITE}" "${files}" "<script src=\"test-switches.js\"></script>\n")
+
+# Precompressed copies of the code, the page and the content (the host
+# sends them to a browser that accepts them); the tests' copy links the
+# site's where its files are the site's.
+find_program(BROTLI brotli REQUIRED)
+execute_process(COMMAND "${PYTHON}" "${PAGE}/../make_packages.py" compress "${BROTLI}" "${SITE}" RESULT_VARIABLE rc)
+if(rc EQUAL 0)
+  execute_process(COMMAND "${PYTHON}" "${PAGE}/../make_packages.py" compress "${BROTLI}" "${TEST_SITE}" "${SITE}"
+                  RESULT_VARIABLE rc)
+endif()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "web: cannot write the site's compressed copies")
+endif()

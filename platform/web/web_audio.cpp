@@ -15,6 +15,7 @@ void glintvale_audio_music_stop();
 void glintvale_audio_music_volume(float volume);
 unsigned glintvale_audio_effect(const char* name, int loop, float pan, float gain);
 void glintvale_audio_stop_effects();
+int glintvale_content_ready(const char* part);
 }
 
 namespace platform::web {
@@ -41,8 +42,23 @@ bool WebAudio::load(const std::string& file) {
 
 void WebAudio::playBackgroundMusic(const std::string& file, bool loop) {
     SilentAudio::playBackgroundMusic(file, loop);
-    if (load(file))
-        glintvale_audio_music(file.c_str(), loop ? 1 : 0);
+    musicWaiting_ = !glintvale_content_ready("music");
+    if (!musicWaiting_)
+        startMusic();
+}
+
+void WebAudio::startMusic() {
+    if (load(music_))
+        glintvale_audio_music(music_.c_str(), loop_ ? 1 : 0);
+    if (paused_)
+        glintvale_audio_music_pause();
+}
+
+void WebAudio::contentArrived() {
+    if (musicWaiting_ && !music_.empty() && glintvale_content_ready("music")) {
+        musicWaiting_ = false;
+        startMusic();
+    }
 }
 
 void WebAudio::pauseBackgroundMusic() {
@@ -57,6 +73,7 @@ void WebAudio::resumeBackgroundMusic() {
 
 void WebAudio::stopBackgroundMusic() {
     SilentAudio::stopBackgroundMusic();
+    musicWaiting_ = false;
     glintvale_audio_music_stop();
 }
 

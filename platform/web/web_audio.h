@@ -26,10 +26,17 @@ class WebAudio final : public engine::SilentAudio {
                         float gain) override;
     void stopAllEffects() override;
 
+    // The music arrives after the first frame: asked for before it came, it
+    // starts (or waits, paused) once its package is here.
+    void contentArrived();
+
   private:
     // Hands the file's bytes to the page the first time it is named; false
     // if it cannot be read (reported once).
     bool load(const std::string& file);
+    void startMusic();
+
+    bool musicWaiting_ = false;
 
     std::unordered_set<std::string> loaded_, missing_;
 };

@@ -17,6 +17,7 @@ extern "C" {
 void glintvale_store_save(const char* text);
 void glintvale_first_frame();
 void glintvale_leave();
+int glintvale_has_1x();
 }
 
 namespace platform::web {
@@ -98,14 +99,35 @@ bool WebHost::updateSize() {
     Director::getInstance()->invalidatePicture();  // a new drawing buffer shows nothing yet
     view_->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
     renderer_->setViewport(w, h);
+    applyDensity();
+    return true;
+}
+
+void WebHost::applyDensity() {
     // As on the desktop: a canvas of more than about 1.5 times the 1x
     // picture (most phones and tablets) draws from the 2x content, where
     // the GL holds its biggest images and the page loaded that art (it
-    // decides by the same rule when it starts).
+    // decides by the same rule when it starts). A visit that loaded only
+    // the 2x art keeps drawing it on a canvas that shrinks until the page
+    // has the 1x art too.
     const bool dense =
-        options_.denseArt && h > kDenseAbove * kPictureHeight && maxTextureSize_ >= 4096;
+        options_.denseArt && (!glintvale_has_1x() ||
+                              (height_ > kDenseAbove * kPictureHeight && maxTextureSize_ >= 4096));
     Director::getInstance()->getTextureCache()->setContentScale(dense ? 2 : 1);
-    return true;
+}
+
+void WebHost::contentArrived() {
+    if (audio_)
+        audio_->contentArrived();
+    if (frame_ == 0)
+        return;
+    engine::TextureCache* textures = Director::getInstance()->getTextureCache();
+    const int before = textures->getContentScale();
+    applyDensity();
+    // The picture at the new density at once, as after a resize (the game
+    // may have stopped at its frame limit).
+    if (textures->getContentScale() != before && !hidden_)
+        Director::getInstance()->drawScene();
 }
 
 void WebHost::canvasResized() {

@@ -86,10 +86,14 @@ class WebHost {
     // stopped by its frame limit, or between two steps, never leaves the
     // cleared canvas showing.
     void canvasResized();
+    // A package of content the page loaded after the start is in place
+    // (the 1x art of a dense visit among them: then it is drawn).
+    void contentArrived();
 
   private:
     void apply(const InputEvent& event);
     bool updateSize();  // true if the canvas has a new size
+    void applyDensity();
     void finish();
     // One fixed step of the game; true when the game is leaving the page.
     bool stepOnce();

@@ -4,13 +4,20 @@
 // finger can hit, particle files that load, and the font and page.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "asset_checks.hpp"
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
 
 namespace ga = glintvale::assets;
 namespace fs = std::filesystem;
@@ -60,6 +67,60 @@ TEST(BuiltImages, EveryListedImageExistsAtItsListedSizeAndAtTwiceIt) {
             ga::checkPngFile(kAssetDir + "/2x/" + name, size.width * 2, size.height * 2, false),
             std::nullopt);
     }
+}
+
+// Peak signal-to-noise ratio of `shipped` against `render` over their
+// premultiplied colour and alpha: what shows on screen, so the colour of a
+// see-through pixel does not count. Infinite for identical pictures.
+double psnr(const ga::Image& render, const ga::Image& shipped) {
+    double squares = 0;
+    const std::size_t n = render.rgba.size();
+    for (std::size_t i = 0; i < n; i += 4) {
+        const double ar = render.rgba[i + 3] / 255.0, as = shipped.rgba[i + 3] / 255.0;
+        for (std::size_t c = 0; c < 4; ++c) {
+            const double r = c == 3 ? render.rgba[i + c] : render.rgba[i + c] * ar;
+            const double q = c == 3 ? shipped.rgba[i + c] : shipped.rgba[i + c] * as;
+            squares += (r - q) * (r - q);
+        }
+    }
+    if (squares == 0)
+        return std::numeric_limits<double>::infinity();
+    return 10.0 * std::log10(255.0 * 255.0 / (squares / static_cast<double>(n)));
+}
+
+// The shipped images are quantised; each must stay within 40 dB of the
+// picture as rendered, at both densities (the desktop, the phone and the
+// web version all draw these very files).
+TEST(BuiltImages, QuantisedImagesStayCloseToTheirRenders) {
+    const auto images = manifest();
+    ASSERT_FALSE(images.empty());
+    std::uintmax_t renderBytes = 0, shippedBytes = 0;
+    double lowest = std::numeric_limits<double>::infinity();
+    std::string lowestName;
+    for (const auto& [name, size] : images) {
+        for (const std::string& label : {name, "2x/" + name}) {
+            SCOPED_TRACE(label);
+            std::string problem;
+            const auto render =
+                ga::loadPng(std::string(GLINTVALE_TEST_RAW_IMAGE_DIR) + "/" + label, problem);
+            ASSERT_TRUE(render) << problem;
+            const ga::Image shipped = load(label);
+            ASSERT_EQ(shipped.width, render->width);
+            ASSERT_EQ(shipped.height, render->height);
+            const double db = psnr(*render, shipped);
+            EXPECT_GE(db, 40.0);
+            if (db < lowest) {
+                lowest = db;
+                lowestName = label;
+            }
+            renderBytes += fs::file_size(std::string(GLINTVALE_TEST_RAW_IMAGE_DIR) + "/" + label);
+            shippedBytes += fs::file_size(kAssetDir + "/" + label);
+        }
+    }
+    RecordProperty("lowest_psnr_db", std::to_string(lowest) + " " + lowestName);
+    RecordProperty("bytes", std::to_string(shippedBytes) + " of " + std::to_string(renderBytes));
+    // Quantising is worth its place: the content is much smaller.
+    EXPECT_LT(shippedBytes, renderBytes * 3 / 4) << shippedBytes << " of " << renderBytes;
 }
 
 TEST(BuiltImages, BackgroundsCoverTheWholeVisibleScreen) {
@@ -141,7 +202,7 @@ TEST(BuiltFiles, FontLicenceAndPrivacyPageShip) {
         const char* name;
         std::uintmax_t minBytes;
     };
-    for (const Case c : {Case{"teddybear.ttf", 50000}, Case{"teddybear-OFL.txt", 1000},
+    for (const Case c : {Case{"teddybear.ttf", 10000}, Case{"teddybear-OFL.txt", 1000},
                          Case{"privacy.html", 500}}) {
         SCOPED_TRACE(c.name);
         const fs::path path = kAssetDir + "/" + c.name;
@@ -152,4 +213,24 @@ TEST(BuiltFiles, FontLicenceAndPrivacyPageShip) {
     char magic[4] = {};
     font.read(magic, 4);
     EXPECT_EQ(std::string(magic, 4), std::string("\0\1\0\0", 4)) << "not a TrueType font";
+}
+
+// The font is cut down to the glyphs the game draws; every text it shows is
+// printable ASCII (the grown-ups' sums and keypad, the settings question),
+// and each of those characters must still have its outline.
+TEST(BuiltFiles, FontHasEveryPrintableAsciiGlyphAndLittleElse) {
+    std::ifstream in(kAssetDir + "/teddybear.ttf", std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    stbtt_fontinfo font;
+    ASSERT_TRUE(stbtt_InitFont(&font, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0)));
+    for (int c = 0x21; c <= 0x7E; ++c) {
+        SCOPED_TRACE(static_cast<char>(c));
+        const int glyph = stbtt_FindGlyphIndex(&font, c);
+        EXPECT_NE(glyph, 0);
+        EXPECT_FALSE(stbtt_IsGlyphEmpty(&font, glyph));
+    }
+    EXPECT_NE(stbtt_FindGlyphIndex(&font, ' '), 0);
+    // Letters beyond ASCII are not shipped: a first visit waits for the font.
+    EXPECT_EQ(stbtt_FindGlyphIndex(&font, 0x0416), 0);  // Cyrillic Zhe
 }

@@ -1,6 +1,11 @@
 // Room selection: a fresh visit each time, one choice per visit, the way home.
 #include "menus/level_screen.h"
+#include <set>
+#include <string>
+#include <vector>
+
 #include "state/game_state.h"
+#include "platform/content_arrival.h"
 #include "tests/support/game_test.h"
 
 using namespace engine;
@@ -112,6 +117,102 @@ TEST_F(LevelScreenTest, TheHomeButtonGoesHomeAtOnceWithATap) {
     EXPECT_EQ(rt().audio().effectCount("Tap.mp3"), 1u);
     rt().touchUp({0, 0});
     frames(1);
+}
+
+// The web version's rooms arrive after the first screen: a host that says
+// which parts are here, and records which one the player asked for.
+class Arrivals final : public platform::ContentArrival {
+  public:
+    std::set<std::string> here;
+    std::vector<std::string> wanted;
+    bool ready(const std::string& part) const override { return here.count(part) > 0; }
+    void want(const std::string& part) override { wanted.push_back(part); }
+};
+
+class ComingRoomsTest : public LevelScreenTest {
+  protected:
+    void SetUp() override {
+        platform::setContentArrival(&arrivals);
+        LevelScreenTest::SetUp();
+    }
+    void TearDown() override {
+        LevelScreenTest::TearDown();
+        platform::setContentArrival(nullptr);
+    }
+    Arrivals arrivals;
+};
+
+TEST_F(ComingRoomsTest, ATileThatIsComingLooksSoAndATapOnItOpensItsRoomOnArrival) {
+    arrivals.here = {"living"};
+    arrive();
+    Sprite* kitchen = sprite("Level_2.png");
+    EXPECT_EQ(sprite("Level_1.png")->getColor(), Color3B::white());
+    EXPECT_NE(kitchen->getColor(), Color3B::white()) << "a coming room is greyed";
+    EXPECT_FALSE(kitchen->getChildren().empty()) << "and carries the turning star";
+
+    tapSprite("Level_2.png");
+    EXPECT_EQ(arrivals.wanted, std::vector<std::string>{"kitchen"});
+    EXPECT_EQ(rt().audio().effectCount("Tap.mp3"), 1u) << "the tap is heard";
+    for (Sprite* tile : tiles()) EXPECT_EQ(tile->getOpacity(), 255) << "nothing locks yet";
+    advance(5.0);
+    EXPECT_EQ(screenName(), "Level_screen");
+
+    arrivals.here.insert("kitchen");
+    frames(1);
+    EXPECT_EQ(kitchen->getColor(), Color3B::white());
+    EXPECT_TRUE(kitchen->getChildren().empty());
+    EXPECT_EQ(whichLevel, 2);
+    EXPECT_EQ(rt().bridge().count("showFullScreenAdMob"), 1u);
+    advance(1.1);
+    EXPECT_EQ(screenName(), "KitchenView");
+}
+
+TEST_F(ComingRoomsTest, TheLastTapCountsAndARoomAlreadyHereOpensAtOnce) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> taps;  // tiles tapped in turn
+        const char* arrives;            // then this part arrives
+        const char* opens;              // the screen a second later
+    };
+    const Case cases[] = {
+        {"a second coming tile takes over",
+         {"Level_2.png", "Level_3.png"},
+         "kitchen",
+         "Level_screen"},
+        {"the one tapped last opens",
+         {"Level_2.png", "Level_3.png"},
+         "bathroom",
+         "BathroomCleaning"},
+        {"a tile that is here wins",
+         {"Level_Flower_1.png", "Level_1.png"},
+         "garden",
+         "RoomCleaning"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        arrivals.here = {"living"};
+        arrivals.wanted.clear();
+        launch();
+        goToRoomSelection();
+        for (const char* tap : c.taps) tapSprite(tap);
+        arrivals.here.insert(c.arrives);
+        advance(1.2);
+        EXPECT_EQ(screenName(), c.opens);
+    }
+}
+
+TEST_F(ComingRoomsTest, AComingTileHopsWhenItArrivesWithoutATap) {
+    arrivals.here = {};
+    arrive();
+    Sprite* garden = sprite("Level_Flower_2.png");
+    ASSERT_FALSE(garden->getChildren().empty());
+    arrivals.here = {"living", "kitchen", "bathroom", "bedroom", "garden"};
+    advance(0.15);
+    EXPECT_GT(garden->getScale(), 1.0f);
+    advance(0.2);
+    EXPECT_FLOAT_EQ(garden->getScale(), 1.0f);
+    EXPECT_EQ(screenName(), "Level_screen");
+    for (Sprite* tile : tiles()) EXPECT_TRUE(tile->getChildren().empty()) << tile->getFileName();
 }
 
 }  // namespace

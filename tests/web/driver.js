@@ -157,6 +157,7 @@ async function openPuppeteer(opts, log) {
   await first.setViewport(viewport);
   const tabOf = new Map([[first, wrap(first)]]);
   return {
+    raw: browser,
     page: async () => tabOf.get(first),
     newTab: async () => {
       // A window of its own: a tab behind another is a hidden page, and

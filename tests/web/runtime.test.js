@@ -116,7 +116,14 @@ test('the game plays 60 steps per second of clock at any screen rate', early, as
   await page.close();
 });
 
-test('only the 2x art of a dense screen is downloaded, each file once, and kept offline', async () => {
+// The build's list of content packages, as the page has it.
+function packagesOf(html) {
+  const m = /<script type="application\/json" id="glintvale-packages">([^<]*)<\/script>/.exec(html);
+  assert.ok(m, 'the page names its content packages');
+  return JSON.parse(m[1]);
+}
+
+test('only one density\'s art is downloaded, each file once, and the whole house kept offline', async () => {
   const phone = CAN.exactViewport ? { width: 390, height: 844 } : { width: 450, height: 844 };
   const screens = [
     { name: 'a window at density 1', content: '1x', options: { width: 768, height: 1280, scale: 1 } },
@@ -135,17 +142,24 @@ test('only the 2x art of a dense screen is downloaded, each file once, and kept 
       for (const r of server.requests()) if (r.method === 'GET') asked[r.path] = (asked[r.path] || 0) + 1;
       // What the page and its worker ask for (the browser fetches its tab
       // icons itself, Chromium the 192-pixel one twice).
-      const { code, packages } = s.siteFiles();
-      for (const f of [packages.content.js, packages.content.data, code.js, code.wasm, 'sw.js', 'privacy.html']
-        .map((n) => '/' + n)) {
+      const site = packagesOf(fs.readFileSync(path.join(s.site, 'index.html'), 'utf8'));
+      const other = screen.content === '2x' ? '1x' : '2x';
+      const mine = Object.keys(site.packages).filter((p) => !p.endsWith('-' + other));
+      assert.ok(mine.includes('start-' + screen.content) && mine.includes('music'), `${screen.name}: ${mine}`);
+      const { code } = s.siteFiles();
+      const files = ['/' + code.js, '/' + code.wasm, '/sw.js', '/privacy.html'];
+      for (const p of mine) files.push('/' + site.packages[p].js, '/' + site.packages[p].data);
+      for (const f of files) {
         assert.equal(asked[f], 1, `${screen.name}: ${f} asked for ${asked[f] || 0} times`);
+      }
+      // Not one picture of the other density.
+      for (const p of Object.keys(site.packages).filter((n) => n.endsWith('-' + other))) {
+        assert.equal(asked['/' + site.packages[p].data], undefined, `${screen.name}: ${p}`);
+        assert.equal(asked['/' + site.packages[p].js], undefined, `${screen.name}: ${p}`);
       }
       // The page and page.js load before any worker exists; the worker
       // carries its own copy of them (WebKit's would be a second download).
       for (const f of ['/', '/page.js']) assert.equal(asked[f], 1, `${screen.name}: ${f} asked for ${asked[f] || 0} times`);
-      const dense = screen.content === '2x' ? 1 : undefined;
-      assert.equal(asked['/' + packages['content-2x'].js], dense, `${screen.name}: the 2x package's loader`);
-      assert.equal(asked['/' + packages['content-2x'].data], dense, `${screen.name}: the 2x art`);
 
       // With the server gone nothing can be fetched: the page comes whole
       // from the offline copy, byte for byte as served, and still forbids

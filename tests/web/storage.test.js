@@ -30,10 +30,14 @@ const writeRecord = (page, text) => page.evaluate((t) => new Promise((resolve, r
   };
 }), text);
 
-// Loads the page and waits until the game's launch has written its store.
+// Loads the page and waits until the game's launch has written its store
+// and the visit's content has all arrived (leaving a page mid-download makes
+// Firefox log an error for the worker's interrupted answer).
+const loaded = (page) => s.waitFor(page, () => !!window.glintvale && window.glintvale.storeWrites() >= 1 &&
+  ['kept', 'failed'].includes(window.glintvale.offline()));
 async function visit(page, url = env.server.origin + '/') {
   await page.goto(url);
-  await s.waitFor(page, () => window.glintvale && window.glintvale.storeWrites() >= 1);
+  await loaded(page);
 }
 
 test('settings survive a reload (the music choice too); a damaged record reads as defaults', async () => {
@@ -83,7 +87,7 @@ test('settings last through five further visits, reloads among them', async () =
   for (let i = 1; i <= 5; i++) {
     if (i % 2) {
       await page.reload();
-      await s.waitFor(page, () => !!window.glintvale && window.glintvale.storeWrites() >= 1);
+      await loaded(page);
     } else {
       await visit(page);
     }

@@ -108,7 +108,8 @@ const asciiJson = (v) => JSON.stringify(v).replace(/[\u007f-\uffff]/g,
 function hookedSite(dir) {
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-hooked-site-'));
   for (const name of fs.readdirSync(dir)) {
-    if (name !== 'index.html' && name !== 'sw.js') fs.symlinkSync(path.join(dir, name), path.join(copy, name));
+    // (Not the compressed copies of the two files changed here either.)
+    if (!/^(index\.html|sw\.js)(\.br|\.gz)?$/.test(name)) fs.symlinkSync(path.join(dir, name), path.join(copy, name));
   }
   const page = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
   const at = page.indexOf('<script');
@@ -168,6 +169,7 @@ async function startServer(dir = site, opts = {}) {
       fs.renameSync(fresh, link);
     },
     // Each request as the server saw it: { host, method, path, status }.
+    logFile,
     requests: () => (fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '').split('\n')
       .map((l) => /^(\S+) "(\S+) (\S+) [^"]*" (\d+)/.exec(l)).filter(Boolean)
       .map((m) => ({ host: m[1], method: m[2], path: m[3], status: Number(m[4]) })),

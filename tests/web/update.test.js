@@ -109,7 +109,7 @@ test('a new build deployed between visits runs from the visit after the one that
     const { code, packages } = s.siteFiles(B);
     assert.equal(s.siteFiles(A).code.wasm, code.wasm, 'the two builds share their WebAssembly');
     assert.equal(gets(server, code.wasm), 1, 'the shared WebAssembly is downloaded once');
-    assert.equal(gets(server, packages.content.data), 1, 'the new content is downloaded once');
+    assert.equal(gets(server, packages['start-1x'].data), 1, 'the new content is downloaded once');
 
     // Offline, the new build comes whole from the kept copy.
     const served = server.requests().length;
@@ -130,7 +130,7 @@ test('a new build landing in the middle of a first visit: the page runs the new 
   const a = s.siteFiles(A);
   // The worst moments: between the page and page.js, between the content's
   // loader and its data, between the code's JavaScript and its WebAssembly.
-  for (const after of ['/page.js', '/' + a.packages.content.js, '/' + a.code.js]) {
+  for (const after of ['/page.js', '/' + a.packages['start-1x'].js, '/' + a.code.js]) {
     const server = await s.startServer(A, { swapAfter: { path: after, to: B } });
     const browser = await s.driver.open({ width: 768, height: 1280, scale: 1 });
     try {
@@ -164,11 +164,11 @@ test('a new build landing in the middle of a first visit: the page runs the new 
 // of a sound: what a broken download or a meddling proxy hands over.
 function brokenSite() {
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-broken-'));
-  const data = s.siteFiles(A).packages.content.data;
+  const data = s.siteFiles(A).packages['start-1x'].data;
   for (const name of fs.readdirSync(A)) {
     if (name !== data) fs.symlinkSync(path.join(A, name), path.join(copy, name));
   }
-  const loader = fs.readFileSync(path.join(A, s.siteFiles(A).packages.content.js), 'utf8');
+  const loader = fs.readFileSync(path.join(A, s.siteFiles(A).packages['start-1x'].js), 'utf8');
   const sound = /\{"filename": "[^"]*\.mp3", "start": (\d+), "end": (\d+)/.exec(loader);
   const bytes = fs.readFileSync(path.join(A, data));
   const at = Math.floor((Number(sound[1]) + Number(sound[2])) / 2);
@@ -188,7 +188,7 @@ test('a broken download is never kept, and a later visit keeps the whole file', 
     assert.equal(await page.evaluate(() => window.glintvale.offline()), 'failed', 'the broken file is not kept');
     const said = browser.log.console.filter((m) => m.type === 'warning' && /cannot be kept for offline play/.test(m.text));
     assert.equal(said.length, 1);
-    assert.match(said[0].text, /content\.[0-9a-f]{12}\.data/);
+    assert.match(said[0].text, /start-1x\.[0-9a-f]{12}\.data/);
     await assertKeptWhole(page, 'from the broken server');
 
     // The server is mended: the next visit downloads the file and keeps it.
@@ -198,7 +198,7 @@ test('a broken download is never kept, and a later visit keeps the whole file', 
     await s.waitFor(page, () => window.glintvale.offline() === 'kept');
     const kept = await assertKeptWhole(page, 'from the mended server');
     const names = kept['glintvale-' + s.siteVersion(A)].map((f) => f.name);
-    assert.ok(names.includes(s.siteFiles(A).packages.content.data), 'the whole data is kept');
+    assert.ok(names.includes(s.siteFiles(A).packages['start-1x'].data), 'the whole data is kept');
   } finally {
     await browser.close();
     await server.stop();

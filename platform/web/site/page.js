@@ -1,7 +1,7 @@
 // The game's page: lays the canvas out at the game's shape, shows how far
 // the download has come, and keeps an offline copy through the service
-// worker. The game itself is glintvale.<hash>.js; its content packages are
-// named in index.html (#glintvale-packages), all named after their bytes.
+// worker. The game itself is glintvale.<hash>.js; its content comes in
+// packages named after their bytes (see "The content" below).
 (function() {
   'use strict';
   var canvas = document.getElementById('canvas');
@@ -119,32 +119,117 @@
       window.glintvale.firstFrameMs = performance.now();
       fill.style.width = '100%';
       loading.classList.add('gone');
-      keepOffline();
+      afterFirstFrame();
     },
     glintvaleFail: fail,
     onAbort: function(what) { if (drawn) fail(String(what)); else trouble(String(what)); },
   };
 
-  // The content: the 1x package always, the 2x art only where the canvas
-  // has the pixels for it, by the desktop's rule (taller than 1.5 times the
-  // 1x picture's 1280 pixels). Scripts inserted with async off run in order.
+  // The content comes in packages the build names after their contents
+  // (the JSON in the page): "start" (the first screens' art at this
+  // density, the font, the effects) loads with the code; after the first
+  // frame the rest follows one part at a time, likeliest first, a room the
+  // player tapped before the others. Only one density's art is loaded: the
+  // 2x art where the canvas has the pixels for it, by the desktop's rule
+  // (taller than 1.5 times the 1x picture's 1280 pixels). A dense visit
+  // whose canvas shrinks below that (a phone turned) loads the 1x art too,
+  // and the game draws it once it has all of it.
   var DENSE_ABOVE = 1.5 * 1280;
-  Module.glintvaleContent = canvas.height > DENSE_ABOVE ? '2x' : '1x';
-  var scripts = [site.packages.content.js];
-  var dense = site.packages['content-2x'];
-  if (Module.glintvaleContent === '2x' && dense) scripts.push(dense.js);
-  scripts.push(site.code.js);
-  function load() {
-    scripts.forEach(insert);
+  var density = canvas.height > DENSE_ABOVE ? '2x' : '1x';
+  Module.glintvaleContent = density;
+  var got = {};         // package name: its files are in /assets
+  var both = false;     // a dense visit that needs the 1x art too
+  var queue = site.order.slice();
+  var fetching = null;  // the part on its way
+  var started = false;
+  var parts = ['start'].concat(site.order);
+  // The packages part `p` is in, for this visit.
+  function packagesOf(p) {
+    if (site.packages[p]) return [p];
+    return both ? [p + '-2x', p + '-1x'] : [p + '-' + density];
   }
-  function insert(src) {
+  function here(p) { return packagesOf(p).every(function(n) { return got[n]; }); }
+  // Called by each package's script once its files are in /assets.
+  Module.glintvalePackageArrived = function(name) {
+    got[name] = true;
+    // (The game's exports can be called only once it runs; before, it
+    // finds the package there when it asks.)
+    if (Module['calledRun']) Module._glintvale_content_arrived();
+    if (fetching && here(fetching)) {
+      fetching = null;
+      next();
+    }
+  };
+  Module.glintvaleContentReady = function(p) {
+    return here(p) && (site.needs[p] || []).every(here);
+  };
+  // Whether the game may draw the 1x art: all of it that this visit has at 2x.
+  Module.glintvaleHas1x = function() {
+    return density === '1x' || (both && parts.every(function(p) { return !got[p + '-2x'] || got[p + '-1x']; }));
+  };
+  Module.glintvaleContentWanted = function(p) {
+    [p].concat(site.needs[p] || []).forEach(function(n) {
+      var at = queue.indexOf(n);
+      if (at >= 0) queue.splice(at, 1);
+      if (!here(n) && fetching !== n) queue.unshift(n);
+    });
+  };
+  function request(p, failed) {
+    packagesOf(p).forEach(function(n) {
+      if (!got[n] && site.packages[n]) insert(site.packages[n].js, failed);
+    });
+  }
+  function next() {
+    if (!started || fetching) return;
+    var p = queue.shift();
+    if (p === undefined) {
+      // Everything this visit needs is here: now the offline copy.
+      keepOffline();
+      return;
+    }
+    fetching = p;
+    request(p, function() {
+      // Not to be had (offline, with this package never kept): the rest
+      // still comes, and this room's tile stays coming.
+      fetching = null;
+      next();
+    });
+  }
+  function afterFirstFrame() {
+    started = true;
+    next();
+  }
+  window.addEventListener('resize', function() {
+    if (density !== '2x' || both || canvas.height > DENSE_ABOVE || !site.packages['start-1x']) return;
+    both = true;
+    parts.forEach(function(p) {
+      if (p === 'start' || got[p + '-2x'] || fetching === p) request(p);
+    });
+  });
+  function load() {
+    // A replay means the same frames on every run: the whole visit's
+    // content is there before its first frame.
+    if (new URLSearchParams(location.search).has('replay')) {
+      queue.splice(0).forEach(function(p) { request(p); });
+    }
+    request('start', function() {
+      if (density === '2x' && site.packages['start-1x']) {
+        // Offline without a kept 2x package: the 1x art draws instead.
+        density = Module.glintvaleContent = '1x';
+        request('start');
+      }
+    });
+    insert(site.code.js);
+  }
+  function insert(src, failed) {
     var el = document.createElement('script');
     el.src = src;
     el.async = false;
-    if (dense && src === dense.js) {
-      // Offline without a kept 2x package: the 1x art draws instead.
-      el.dataset.optional = 'yes';
-      el.onerror = function() { Module.glintvaleContent = '1x'; };
+    if (failed) {
+      // Its failure is handled here (a room stays coming; the 1x art
+      // instead of the 2x offline), not as a broken build.
+      el.dataset.optional = '1';
+      el.onerror = failed;
     }
     document.body.appendChild(el);
   }
