@@ -6,6 +6,7 @@
 #include "engine/services/key_value_store.h"
 #include "engine/services/platform_services.h"
 #include "platform/bridge/host_bridge.h"
+#include "platform/content_arrival.h"
 #include "state/app_settings.h"
 #include "state/game_state.h"
 #include "toolkit/effects.h"
@@ -122,6 +123,19 @@ void Main_screen::update(float) {
     // The host's request may arrive on its own thread; take it exactly once.
     if (shouldShowExitPopup.exchange(false))
         ExitPopupCall();
+    // A tap that asked for the check before its art was here opens it now.
+    if (gateWanted && platform::contentArrival().ready(kGatePart)) {
+        gateWanted = false;
+        OpenParentalGate();
+    }
+}
+
+void Main_screen::OpenParentalGate() {
+    if (!parentalGate) {
+        parentalGate = toolkit::ParentalGate::create();
+        addChild(parentalGate, 200);
+    }
+    parentalGate->Open([this] { OpenPrivacyPage(); });
 }
 
 void Main_screen::runPressEffect(Node* button) {
@@ -177,14 +191,16 @@ bool Main_screen::onTouchBegan(Touch* touch, Event*) {
         runPressEffect(privacyButton);
         if (!appSettings().parentalGate) {
             OpenPrivacyPage();
+        } else if (!platform::contentArrival().ready(kGatePart)) {
+            // The check's art comes just after the first picture on the web:
+            // a tap before it is kept, the check opens the moment it is here
+            // (never a check without its panel).
+            gateWanted = true;
+            platform::contentArrival().want(kGatePart);
         } else {
             // Leaving the game is for grown-ups: the page opens only
             // behind the check.
-            if (!parentalGate) {
-                parentalGate = toolkit::ParentalGate::create();
-                addChild(parentalGate, 200);
-            }
-            parentalGate->Open([this] { OpenPrivacyPage(); });
+            OpenParentalGate();
         }
     }
     return true;

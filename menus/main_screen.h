@@ -39,6 +39,7 @@ class Main_screen : public toolkit::ScreenFrame {
 
     static void runPressEffect(engine::Node* button);
     void OpenPrivacyPage();
+    void OpenParentalGate();
 
     engine::Sprite* popupShade = nullptr;
     engine::Sprite* popupPanel = nullptr;
@@ -55,4 +56,8 @@ class Main_screen : public toolkit::ScreenFrame {
     engine::ParticleSystem* playBurst = nullptr;
     engine::ParticleSystem* dust = nullptr;
     toolkit::ParentalGate* parentalGate = nullptr;
+    // The part of the content that holds the check's art, and whether a tap
+    // is waiting for it.
+    static constexpr const char* kGatePart = "extras";
+    bool gateWanted = false;
 };

@@ -1,10 +1,16 @@
 // The main screen as a child meets it: entrance animations, a 2 s wait
 // before it listens, play, music and privacy buttons, the exit popup.
 #include "menus/main_screen.h"
+#include <set>
+#include <string>
+#include <vector>
+
 #include "engine/services/key_value_store.h"
+#include "platform/content_arrival.h"
 #include "state/app_settings.h"
 #include "state/game_state.h"
 #include "tests/support/game_test.h"
+#include "toolkit/parental_gate.h"
 
 using namespace engine;
 using testing_support::GameTest;
@@ -159,6 +165,37 @@ TEST_F(MainScreenButtonsTest, PrivacyOpensTheConfiguredPageWithATapWhenTheCheckI
               std::vector<std::string>{"https://example.org/privacy"});
     EXPECT_EQ(rt().audio().effectCount("Tap.mp3"), 1u);
     appSettings().parentalGate = true;
+}
+
+// On the web the grown-ups' check's art arrives just after the first
+// picture: a tap on privacy before it is kept and opens the check when the
+// art is here, never a check without its panel, and never the page itself.
+class GateArtArrivals final : public platform::ContentArrival {
+  public:
+    bool here = false;
+    std::vector<std::string> wanted;
+    bool ready(const std::string& part) const override { return part != "extras" || here; }
+    void want(const std::string& part) override { wanted.push_back(part); }
+};
+
+TEST_F(MainScreenButtonsTest, PrivacyTappedBeforeTheChecksArtOpensTheCheckWhenItArrives) {
+    GateArtArrivals arrivals;
+    platform::setContentArrival(&arrivals);
+    appSettings().parentalGate = true;
+    ready();
+    tapSprite("MS_privacypolicy.png");
+    advance(1.0);
+    EXPECT_EQ(arrivals.wanted, std::vector<std::string>{"extras"});
+    EXPECT_TRUE(mainScreen()->getParentalGate() == nullptr ||
+                !mainScreen()->getParentalGate()->isOpen())
+        << "no check is shown before its art is here";
+    EXPECT_TRUE(rt().services().openedUrls().empty());
+    arrivals.here = true;
+    frames(2);
+    ASSERT_NE(mainScreen()->getParentalGate(), nullptr);
+    EXPECT_TRUE(mainScreen()->getParentalGate()->isOpen()) << "the kept tap opens the check";
+    EXPECT_TRUE(rt().services().openedUrls().empty()) << "the page waits for the check";
+    platform::setContentArrival(nullptr);
 }
 
 TEST_F(MainScreenButtonsTest, TheBannerIsAskedForOnceAfterOneSecond) {

@@ -104,7 +104,7 @@ test('the server sends a compressed copy to a browser that accepts it, and the f
   const server = await s.startServer(s.site);
   try {
     const site = packagesOf(s.site);
-    const names = ['glintvale.wasm', 'glintvale.js', site.packages['start-1x'].data];
+    const names = [site.code.wasm, site.code.js, site.packages['start-1x'].data];
     const get = (name, accept) => new Promise((resolve, reject) => {
       http.get(`${server.origin}/${name}`, { headers: accept === null ? {} : { 'accept-encoding': accept } }, (r) => {
         const chunks = [];
