@@ -205,8 +205,16 @@ function session(opts, dir = site) {
   return env;
 }
 
+// Firefox reports a content package that was still streaming through the
+// worker when its page went away (a test's next navigation) as an error of
+// that page; the page it was for is gone and nothing of it is lost, since
+// the next visit loads the package again. Only that report is passed over:
+// a package that fails for a page that stays fails the arrival and offline
+// checks instead.
+const LEFT_MID_DOWNLOAD = /^(Error: )?Failed to load ‘[^’]*\/(?!start-)(?:[a-z]+-[12]x|music)\.[0-9a-f]{12}\.(?:data|js)’\. A ServiceWorker intercepted the request and encountered an unexpected error\.$/;
+
 function errors(log) {
-  return log.console.filter((m) => m.type === 'error');
+  return log.console.filter((m) => m.type === 'error' && !LEFT_MID_DOWNLOAD.test(m.text));
 }
 
 // Every request the browser made went to the page's own origin, and every
