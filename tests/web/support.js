@@ -49,7 +49,10 @@ const siteVersion = (dir = site) =>
 function secondBuild() {
   const { execFileSync } = require('node:child_process');
   const crypto = require('node:crypto');
-  const key = crypto.createHash('sha256').update(fs.readFileSync(path.join(site, 'sw.js'))).digest('hex').slice(0, 16);
+  // Named after the first build and where it stands: a second build made
+  // for another checkout (whose folders may be gone) is never taken.
+  const key = crypto.createHash('sha256').update(path.resolve(site)).update('\0')
+    .update(fs.readFileSync(path.join(site, 'sw.js'))).digest('hex').slice(0, 16);
   const done = path.join(os.tmpdir(), `glintvale-second-build-${key}`);
   if (fs.existsSync(path.join(done, 'site', 'sw.js'))) return path.join(done, 'site');
   const command = execFileSync('ninja', ['-C', path.dirname(site), '-t', 'commands', 'glintvale_site'],
