@@ -137,19 +137,7 @@ test('the server sends a compressed copy to a browser that accepts it, and the f
     fs.writeFileSync(path.join(dir, 'a.js'), 'let changed = true;');
     fs.writeFileSync(path.join(dir, 'a.js.br'), require('node:zlib').brotliCompressSync('let before = 1;'));
     fs.utimesSync(path.join(dir, 'a.js.br'), new Date(2000, 0, 1), new Date(2000, 0, 1));
-    // (The server alone: no page, so no browser's copy of the site.)
-    const child = require('node:child_process').spawn('python3',
-      [path.join(s.root, 'tools', 'serve_site.py'), '--port', '0', dir], { stdio: ['ignore', 'pipe', 'inherit'] });
-    const port = await new Promise((resolve, reject) => {
-      let out = '';
-      child.stdout.on('data', (d) => {
-        out += d;
-        const m = /localhost:(\d+)/.exec(out);
-        if (m) resolve(Number(m[1]));
-      });
-      child.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
-    });
-    const stale = { origin: `http://127.0.0.1:${port}`, stop: async () => child.kill() };
+    const stale = await s.startServer(dir);
     try {
       const r = await new Promise((resolve, reject) => {
         http.get(`${stale.origin}/a.js`, { headers: { 'accept-encoding': 'br' } }, (res) => {

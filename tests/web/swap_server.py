@@ -15,9 +15,9 @@ import threading
 
 sys.dont_write_bytecode = True  # nothing written into the checkout
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("serve_site", os.path.join(here, "..", "..", "tools", "serve_site.py"))
-serve_site = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(serve_site)
+found = importlib.util.spec_from_file_location("serve_site", os.path.join(here, "..", "..", "tools", "serve_site.py"))
+serve_site = importlib.util.module_from_spec(found)
+found.loader.exec_module(serve_site)
 
 
 def point(link, target):
