@@ -137,7 +137,7 @@ test('the server sends a compressed copy to a browser that accepts it, and the f
     fs.writeFileSync(path.join(dir, 'a.js'), 'let changed = true;');
     fs.writeFileSync(path.join(dir, 'a.js.br'), require('node:zlib').brotliCompressSync('let before = 1;'));
     fs.utimesSync(path.join(dir, 'a.js.br'), new Date(2000, 0, 1), new Date(2000, 0, 1));
-    const stale = await s.startServer(dir);
+    const stale = await s.startServer(dir, { page: false });
     try {
       const r = await new Promise((resolve, reject) => {
         http.get(`${stale.origin}/a.js`, { headers: { 'accept-encoding': 'br' } }, (res) => {

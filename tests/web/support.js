@@ -136,10 +136,13 @@ function hookedSite(dir) {
 // With `swappable`, the folder served can be changed while the server runs
 // (`swap(dir)`, a new build deployed to the same origin), and with
 // `swapAfter: { path, to }` it changes to `to` as soon as the answer to
-// `path` has started (tests/web/swap_server.py).
+// `path` has started (tests/web/swap_server.py). A folder that is not a
+// page (`{ page: false }`, files fetched by the test itself) is served as
+// it stands: no browser loads it, so it needs no console hook.
 async function startServer(dir = site, opts = {}) {
   requireFile(dir, 'the web build (tools/web.sh --no-serve)');
-  const serve = (d) => (driver.engine === 'webkit' ? hookedSite(d) : d);
+  const hook = driver.engine === 'webkit' && opts.page !== false;
+  const serve = (d) => (hook ? hookedSite(d) : d);
   const logDir = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-serve-'));
   const logFile = path.join(logDir, 'requests.log');
   const mounts = fs.existsSync(scripts) ? ['--mount', `/replays=${scripts}`] : [];
