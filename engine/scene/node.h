@@ -28,8 +28,6 @@ class Renderer;
 class Scheduler;
 class EventDispatcher;
 
-// Aligned to a cache line, so the part of a node every frame reads (see the
-// members) starts one.
 class Node : public Ref {
   public:
     static Node* create();
@@ -220,9 +218,10 @@ class Node : public Ref {
     }
     static void anyPictureChanged() { ++pictureRevision_; }
 
-    // Laid out by use. The first cache line holds what moving a node
-    // writes and drawing it reads; the second its turn, its children and
-    // (a sprite's) image. What only the tree's bookkeeping and the actions
+    // Laid out by use. The first 64 bytes hold what moving a node writes
+    // and drawing it reads; the next its turn, its children and (a
+    // sprite's) image. (Nodes are not aligned to cache lines: measured,
+    // the aligned allocations cost more than the lines they save.) What only the tree's bookkeeping and the actions
     // need lives apart, so a big scene walks two lines per node a frame.
     Vec2 position_;
     float rotation_ = 0;
