@@ -220,9 +220,10 @@ class Node : public Ref {
 
     // Laid out by use. The first 64 bytes hold what moving a node writes
     // and drawing it reads; the next its turn, its children and (a
-    // sprite's) image. (Nodes are not aligned to cache lines: measured,
-    // the aligned allocations cost more than the lines they save.) What only the tree's bookkeeping
-    // and the actions need lives apart, so a big scene walks two lines per node a frame.
+    // sprite's) image. What only the tree's bookkeeping and the actions
+    // need lives apart, so a big scene walks two lines per node a frame.
+    // (Nodes are not aligned to cache lines: measured, the aligned
+    // allocations cost more than the lines they save.)
     Vec2 position_;
     float rotation_ = 0;
 
