@@ -15,7 +15,6 @@ namespace engine {
 namespace {
 std::uint64_t gGraphRevision = 1;
 std::uint64_t gArrival = 0;
-constexpr std::size_t kPrefetchAhead = 4;
 }  // namespace
 
 std::uint64_t Node::graphRevision() {
@@ -299,21 +298,12 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::
     if (!childrenSorted_)
         sortChildren();
     const std::uint8_t toChildren = cascadeOpacity_ ? shown : 255;
-    // Children are read one after another but lie anywhere in memory: ask
-    // for a child's two hot cache lines a few children ahead, so a big
-    // scene does not wait on memory for each.
-    const auto visitChild = [&](std::size_t at) {
-        if (at + kPrefetchAhead < children_.size()) {
-            const auto* ahead = reinterpret_cast<const char*>(children_[at + kPrefetchAhead].get());
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
-        }
-        children_[at]->visit(renderer, world, toChildren);
-    };
     std::size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) visitChild(i);
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
+        children_[i]->visit(renderer, world, toChildren);
+    }
     draw(renderer, world, shown);
-    for (; i < children_.size(); ++i) visitChild(i);
+    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, toChildren);
 }
 
 void Node::draw(Renderer&, const AffineTransform&, std::uint8_t) {}
