@@ -11,18 +11,19 @@ void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target)
         return;
     action->addedTick_ = updating_ ? tick_ : 0;
-    target->actions_.emplace_back(action);
-    if (target->actionSlot_ < 0) {
-        target->actionSlot_ = static_cast<std::ptrdiff_t>(targets_.size());
+    Node::Cold& c = target->cold();
+    c.actions.emplace_back(action);
+    if (c.actionSlot < 0) {
+        c.actionSlot = static_cast<std::ptrdiff_t>(targets_.size());
         targets_.push_back(target);
     }
     action->startWithTarget(target);
 }
 
 void ActionManager::removeAction(Action* action, Node* target) {
-    if (!action || !target)
+    if (!action || !target || !target->cold_)
         return;
-    auto& list = target->actions_;
+    auto& list = target->cold_->actions;
     for (auto& slot : list) {
         if (slot.get() != action)
             continue;
@@ -31,7 +32,7 @@ void ActionManager::removeAction(Action* action, Node* target) {
         keep->stop();
         break;
     }
-    if (!target->steppingActions_) {
+    if (!target->cold_->steppingActions) {
         std::erase_if(list, [](const RefPtr<Action>& a) { return !a; });
         if (list.empty())
             forgetTarget(target);
@@ -39,15 +40,16 @@ void ActionManager::removeAction(Action* action, Node* target) {
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    if (!target)
+    if (!target || !target->cold_)
         return;
+    Node::Cold& c = *target->cold_;
     // Move the list out first: stopping may run code that inspects it.
     std::vector<RefPtr<Action>> old;
-    if (target->steppingActions_) {
-        old = target->actions_;
-        for (auto& slot : target->actions_) slot.reset();
+    if (c.steppingActions) {
+        old = c.actions;
+        for (auto& slot : c.actions) slot.reset();
     } else {
-        old.swap(target->actions_);
+        old.swap(c.actions);
         forgetTarget(target);
     }
     for (auto& a : old) {
@@ -57,17 +59,20 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 }
 
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    if (!target)
+    if (!target || !target->cold_)
         return 0;
-    return static_cast<std::size_t>(std::count_if(target->actions_.begin(), target->actions_.end(),
-                                                  [](const RefPtr<Action>& a) { return bool(a); }));
+    const auto& list = target->cold_->actions;
+    return static_cast<std::size_t>(
+        std::count_if(list.begin(), list.end(), [](const RefPtr<Action>& a) { return bool(a); }));
 }
 
 void ActionManager::forgetTarget(Node* target) {
-    const std::ptrdiff_t slot = target->actionSlot_;
+    if (!target->cold_)
+        return;
+    const std::ptrdiff_t slot = target->cold_->actionSlot;
     if (slot < 0)
         return;
-    target->actionSlot_ = -1;
+    target->cold_->actionSlot = -1;
     const auto index = static_cast<std::size_t>(slot);
     if (updating_) {
         targets_[index] = nullptr;  // compacted after the update
@@ -75,10 +80,10 @@ void ActionManager::forgetTarget(Node* target) {
     }
     Node* last = targets_.back();
     targets_[index] = last;
-    last->actionSlot_ = slot;
+    last->cold_->actionSlot = slot;
     targets_.pop_back();
     // `last` may be the target itself.
-    target->actionSlot_ = -1;
+    target->cold_->actionSlot = -1;
 }
 
 void ActionManager::update(float dt) {
@@ -91,21 +96,24 @@ void ActionManager::update(float dt) {
             continue;
         // Keep the node alive: an action may remove it from the tree.
         node->retain();
-        node->steppingActions_ = true;
-        const std::size_t n = node->actions_.size();
+        // A node in the list has actions, so its cold part exists; it
+        // stays while the node lives.
+        Node::Cold& c = *node->cold_;
+        c.steppingActions = true;
+        const std::size_t n = c.actions.size();
         for (std::size_t j = 0; j < n; ++j) {
-            RefPtr<Action> action = node->actions_[j];
+            RefPtr<Action> action = c.actions[j];
             if (!action || action->addedTick_ == tick_)
                 continue;
             action->step(dt);
-            if (node->actions_[j] == action && action->isDone()) {
-                node->actions_[j].reset();
+            if (c.actions[j] == action && action->isDone()) {
+                c.actions[j].reset();
                 action->stop();
             }
         }
-        node->steppingActions_ = false;
-        std::erase_if(node->actions_, [](const RefPtr<Action>& a) { return !a; });
-        if (node->actions_.empty())
+        c.steppingActions = false;
+        std::erase_if(c.actions, [](const RefPtr<Action>& a) { return !a; });
+        if (c.actions.empty())
             forgetTarget(node);
         node->release();
     }
@@ -116,7 +124,7 @@ void ActionManager::update(float dt) {
         Node* node = targets_[r];
         if (!node)
             continue;
-        node->actionSlot_ = static_cast<std::ptrdiff_t>(w);
+        node->cold_->actionSlot = static_cast<std::ptrdiff_t>(w);
         targets_[w++] = node;
     }
     targets_.resize(w);

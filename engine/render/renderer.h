@@ -50,16 +50,18 @@ void drawTexturedRect(Renderer& renderer, Texture& texture, BlendMode blend,
                       const AffineTransform& nodeToWorld, Size size, std::uint32_t rgba);
 
 // The corners of that rectangle, in the order of a Quad's vertices, with
-// the image's texture coordinates.
-inline void texturedRectQuad(QuadVertex* v, const AffineTransform& m, Size size,
-                             std::uint32_t rgba) {
+// the image's texture coordinates: by default the whole image (u 0..1 left
+// to right, v 1 at the bottom edge, 0 at the top), or where a renderer
+// keeps it.
+inline void texturedRectQuad(QuadVertex* v, const AffineTransform& m, Size size, std::uint32_t rgba,
+                             float uLeft = 0, float vBottom = 1, float uRight = 1, float vTop = 0) {
     // Written out: the products with the corners' zeros are left out.
     const float ax = m.a * size.width, ay = m.b * size.width;
     const float cx = m.c * size.height, cy = m.d * size.height;
-    v[0] = {m.tx, m.ty, 0, 1, rgba};
-    v[1] = {m.tx + ax, m.ty + ay, 1, 1, rgba};
-    v[2] = {m.tx + cx, m.ty + cy, 0, 0, rgba};
-    v[3] = {m.tx + ax + cx, m.ty + ay + cy, 1, 0, rgba};
+    v[0] = {m.tx, m.ty, uLeft, vBottom, rgba};
+    v[1] = {m.tx + ax, m.ty + ay, uRight, vBottom, rgba};
+    v[2] = {m.tx + cx, m.ty + cy, uLeft, vTop, rgba};
+    v[3] = {m.tx + ax + cx, m.ty + ay + cy, uRight, vTop, rgba};
 }
 
 class Renderer {

@@ -33,6 +33,17 @@ Node::~Node() {
     ++gGraphRevision;
 }
 
+Node::Cold& Node::cold() {
+    if (!cold_)
+        cold_ = std::make_unique<Cold>();
+    return *cold_;
+}
+
+const std::string& Node::getName() const {
+    static const std::string none;
+    return cold_ ? cold_->name : none;
+}
+
 Node* Node::create() {
     auto* n = new Node();
     n->autorelease();
@@ -76,37 +87,17 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     markTransformDirty();
 }
 
-AffineTransform Node::getNodeToParentTransform() const {
-    if (!transformDirty_)
-        return transform_;
-    const Vec2 anchorPts{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
-    Vec2 pos = position_;
-    if (ignoreAnchorForPosition_)
-        pos = pos + anchorPts;
-    // Positive rotation turns clockwise on screen. Most nodes move without
-    // turning, so the sine and cosine are kept until the angle changes.
-    if (rotation_ != trigRotation_) {
-        trigRotation_ = rotation_;
-        if (rotation_ == 0) {
-            cos_ = 1;
-            sin_ = 0;
-        } else {
-            const float rad = -rotation_ * (3.14159265358979f / 180.0f);
-            cos_ = std::cos(rad);
-            sin_ = std::sin(rad);
-        }
+void Node::updateTrig() const {
+    // Positive rotation turns clockwise on screen.
+    if (rotation_ == 0) {
+        cos_ = 1;
+        sin_ = 0;
+    } else {
+        const float rad = -rotation_ * (3.14159265358979f / 180.0f);
+        cos_ = std::cos(rad);
+        sin_ = std::sin(rad);
     }
-    const float c = cos_, s = sin_;
-    AffineTransform t;
-    t.a = c * scaleX_;
-    t.b = s * scaleX_;
-    t.c = -s * scaleY_;
-    t.d = c * scaleY_;
-    t.tx = pos.x - (t.a * anchorPts.x + t.c * anchorPts.y);
-    t.ty = pos.y - (t.b * anchorPts.x + t.d * anchorPts.y);
-    transform_ = t;
-    transformDirty_ = false;
-    return t;
+    trigStale_ = false;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
@@ -150,7 +141,7 @@ void Node::addChild(Node* child, int z, int tag) {
     child->parent_ = this;
     child->localZOrder_ = z;
     child->tag_ = tag;
-    child->orderOfArrival_ = ++gArrival;
+    child->cold().orderOfArrival = ++gArrival;
     childrenSorted_ = false;
     ++gGraphRevision;
     if (running_) {
@@ -215,7 +206,7 @@ void Node::sortChildren() {
                      [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
                          if (a->localZOrder_ != b->localZOrder_)
                              return a->localZOrder_ < b->localZOrder_;
-                         return a->orderOfArrival_ < b->orderOfArrival_;
+                         return a->cold_->orderOfArrival < b->cold_->orderOfArrival;
                      });
     childrenSorted_ = true;
 }
@@ -299,8 +290,7 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::
     if (!visible_)
         return;
     const AffineTransform world = parentToWorld * getNodeToParentTransform();
-    const auto shown =
-        inherited == 255 ? opacity_ : static_cast<std::uint8_t>((opacity_ * inherited + 127) / 255);
+    const std::uint8_t shown = shownOpacity(opacity_, inherited);
     if (children_.empty()) {
         draw(renderer, world, shown);  // most nodes: a sprite alone
         return;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ class Node : public Ref {
         if (degrees == rotation_)
             return;
         rotation_ = degrees;
+        trigStale_ = true;
         markTransformDirty();
     }
     float getRotation() const { return rotation_; }
@@ -120,16 +122,36 @@ class Node : public Ref {
     Node* getChildByTag(int tag) const;
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
-    std::uint64_t getOrderOfArrival() const { return orderOfArrival_; }
+    std::uint64_t getOrderOfArrival() const { return cold_ ? cold_->orderOfArrival : 0; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
-    void setName(std::string name) { name_ = std::move(name); }
-    const std::string& getName() const { return name_; }
+    void setName(std::string name) { cold().name = std::move(name); }
+    const std::string& getName() const;
     // Children in drawing order: by z-order, creation order among equals.
     void sortChildren();
 
     // --- geometry --------------------------------------------------------
-    AffineTransform getNodeToParentTransform() const;
+    // Worked out afresh at every call: a dozen products are cheaper than
+    // keeping a copy up to date in every node. The turn's sine and cosine
+    // are kept until the angle changes (most nodes move without turning).
+    AffineTransform getNodeToParentTransform() const {
+        if (trigStale_)
+            updateTrig();
+        const float ax = anchor_.x * contentSize_.width, ay = anchor_.y * contentSize_.height;
+        float px = position_.x, py = position_.y;
+        if (ignoreAnchorForPosition_) {
+            px = px + ax;
+            py = py + ay;
+        }
+        AffineTransform t;
+        t.a = cos_ * scaleX_;
+        t.b = sin_ * scaleX_;
+        t.c = -sin_ * scaleY_;
+        t.d = cos_ * scaleY_;
+        t.tx = px - (t.a * ax + t.c * ay);
+        t.ty = py - (t.b * ax + t.d * ay);
+        return t;
+    }
     AffineTransform getNodeToWorldTransform() const;
     AffineTransform getWorldToNodeTransform() const;
     // The content rectangle in the parent's coordinates.
@@ -183,6 +205,11 @@ class Node : public Ref {
     Node();
     ~Node() override;
 
+    // A node's own opacity with its parent's multiplied in.
+    static std::uint8_t shownOpacity(std::uint8_t own, std::uint8_t inherited) {
+        return inherited == 255 ? own : static_cast<std::uint8_t>((own * inherited + 127) / 255);
+    }
+
     // What this node shows changed. Nodes outside the running scene show
     // nothing, so only theirs count (adding one to the scene counts).
     void pictureChanged() {
@@ -191,44 +218,58 @@ class Node : public Ref {
     }
     static void anyPictureChanged() { ++pictureRevision_; }
 
+    // Laid out by use. The first 64 bytes hold what moving a node writes
+    // and drawing it reads; the next its turn, its children and (a
+    // sprite's) image. What only the tree's bookkeeping and the actions
+    // need lives apart, so a big scene walks two lines per node a frame.
+    // (Nodes are not aligned to cache lines: measured, the aligned
+    // allocations cost more than the lines they save.)
     Vec2 position_;
-    Vec2 anchor_;
-    Size contentSize_;
-    float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
-    bool ignoreAnchorForPosition_ = false;
+
+  private:
+    bool running_ = false;
+    bool childrenSorted_ = true;
+
+  protected:
     bool visible_ = true;
+    bool ignoreAnchorForPosition_ = false;
     bool cascadeOpacity_ = false;
     std::uint8_t opacity_ = 255;
     Color3B color_;
 
   private:
+    mutable bool trigStale_ = false;  // cos_ and sin_ are not yet of rotation_
+
+  protected:
+    float scaleX_ = 1, scaleY_ = 1;
+    Vec2 anchor_;
+    Size contentSize_;
+
+  private:
     friend class ActionManager;
     void detachChild(std::size_t index, bool cleanup);
-    void markTransformDirty() {
-        transformDirty_ = true;
-        pictureChanged();
-    }
+    void markTransformDirty() { pictureChanged(); }
+    void updateTrig() const;
     static inline std::uint64_t pictureRevision_ = 1;
 
-    // Laid out by use: what every frame reads for every node comes first,
-    // so a big scene walks a few cache lines per node, not the whole object.
-    mutable AffineTransform transform_;
-    mutable float trigRotation_ = 0, cos_ = 1, sin_ = 0;
-    mutable bool transformDirty_ = true;
-    bool childrenSorted_ = true;
-    bool running_ = false;
+    // What is rarely read: made the first time it is needed.
+    struct Cold {
+        // Actions are owned here; the ActionManager only steps them.
+        std::vector<RefPtr<Action>> actions;
+        std::ptrdiff_t actionSlot = -1;
+        bool steppingActions = false;
+        std::uint64_t orderOfArrival = 0;
+        std::string name;
+    };
+    Cold& cold();
+
     int localZOrder_ = 0;
+    mutable float cos_ = 1, sin_ = 0;  // of the turn
     std::vector<RefPtr<Node>> children_;
     Node* parent_ = nullptr;
-
-    // Actions are owned here; the ActionManager only steps them.
-    std::vector<RefPtr<Action>> actions_;
-    std::ptrdiff_t actionSlot_ = -1;
-    bool steppingActions_ = false;
+    std::unique_ptr<Cold> cold_;
     int tag_ = -1;
-    std::uint64_t orderOfArrival_ = 0;
-    std::string name_;
 };
 
 }  // namespace engine

@@ -36,11 +36,23 @@ void Sprite::setTexture(Texture* texture) {
     setContentSize(texture ? texture->getContentSize() : Size{});
 }
 
+void Sprite::visit(Renderer& renderer, const AffineTransform& parentToWorld,
+                   std::uint8_t inherited) {
+    if (!getChildren().empty()) {
+        Node::visit(renderer, parentToWorld, inherited);
+        return;
+    }
+    if (!visible_)
+        return;
+    Sprite::draw(renderer, parentToWorld * getNodeToParentTransform(),
+                 shownOpacity(opacity_, inherited));
+}
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& m, std::uint8_t opacity) {
     if (!texture_ || opacity == 0)
         return;
-    drawTexturedRect(renderer, *texture_, blend_, m, contentSize_,
-                     packPremultiplied(color_, opacity));
+    renderer.drawTexturedRect(*texture_, blend_, m, contentSize_,
+                              packPremultiplied(color_, opacity));
 }
 
 void drawTexturedRect(Renderer& renderer, Texture& texture, BlendMode blend,

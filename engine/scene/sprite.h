@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class Sprite : public Node {
+class Sprite final : public Node {
   public:
     // A missing image still gives a (0 × 0) sprite, so the screen is built
     // and the game goes on; the image is reported once by the cache.
@@ -31,6 +31,10 @@ class Sprite : public Node {
         }
     }
 
+    // A sprite with no children (nearly all) is drawn here in one go,
+    // without the general walk's calls.
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld,
+               std::uint8_t parentOpacity) override;
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld,
               std::uint8_t opacity) override;
 
@@ -38,9 +42,11 @@ class Sprite : public Node {
     Sprite();
 
   private:
+    // What drawing reads, in the node's second cache line; the file name
+    // only tools ask for.
+    BlendMode blend_;
     RefPtr<Texture> texture_;
     std::string file_;
-    BlendMode blend_;
 };
 
 }  // namespace engine

@@ -545,12 +545,26 @@ void Gles2Renderer::drawTexturedRect(engine::Texture& texture, engine::BlendMode
         Renderer::drawTexturedRect(texture, blend, m, size, rgba);  // checks where it lies
         return;
     }
-    Entry* e = use(texture);
-    if (!e)
-        return;
+    // Every sprite of a frame comes here: an image already drawn this frame
+    // and unchanged needs no look-up.
+    auto* e = static_cast<Entry*>(texture.rendererData);
+    if (!e || e->usedFrame != frameNumber_ || e->slot.page < 0 ||
+        e->revision != texture.getRevision()) {
+        e = use(texture);
+        if (!e)
+            return;
+    }
     if (blend == engine::BlendMode::Premultiplied && (rgba >> 24) == 0xFF && texture.isOpaque())
         blend = engine::BlendMode::Opaque;  // as in drawQuads
-    engine::texturedRectQuad(batch_.append(e, blend, 1), m, size, rgba);
+    if (e->cropped || e->slot.page < 0) {
+        engine::texturedRectQuad(batch_.append(e, blend, 1), m, size, rgba);
+        return;
+    }
+    // Written where the image sits in its page at once: no second pass
+    // over the frame's vertices for it.
+    const UvRect& uv = e->uv;
+    engine::texturedRectQuad(batch_.appendPlaced(e, blend, uv), m, size, rgba, uv.u0, uv.v0 + uv.dv,
+                             uv.u0 + uv.du, uv.v0);
 }
 
 void Gles2Renderer::endFrame() {

@@ -125,15 +125,16 @@ class QuadBatch {
     // write their vertices into at once (a sprite's corners), valid until
     // the next append.
     engine::QuadVertex* append(const void* source, engine::BlendMode blend, std::size_t count) {
-        if (size_ + count * 4 > capacity_)
-            grow(size_ + count * 4);
-        if (runs_.empty() || runs_.back().source != source || runs_.back().blend != blend) {
-            runs_.push_back({source, blend, size_ / 4, 0});
-        }
-        runs_.back().quadCount += count;
-        engine::QuadVertex* at = data_.get() + size_;
-        size_ += count * 4;
-        return at;
+        return append(source, blend, count, nullptr);
+    }
+    // Room for one quad of the whole of `source`, for the caller to write
+    // with its texture coordinates already where the image sits in its
+    // page, at `uv` (a sprite of an image kept uncropped). finish() leaves
+    // them as they are while the image stays there, and writes them afresh
+    // if it moved.
+    engine::QuadVertex* appendPlaced(const void* source, engine::BlendMode blend,
+                                     const UvRect& uv) {
+        return append(source, blend, 1, &uv);
     }
 
     // Maps texture coordinates into the pages and forms the draws;
@@ -144,12 +145,27 @@ class QuadBatch {
         for (const Run& run : runs_) {
             const Placement p = place(run.source);
             engine::QuadVertex* v = data_.get() + run.firstQuad * 4;
-            if (p.cropped) {
-                for (std::size_t i = 0; i < run.quadCount; ++i) clipQuadToCrop(v + i * 4, p.crop);
+            const bool mapped = run.placed && !p.cropped && sameUv(p.uv, run.uv);
+            if (run.placed && !mapped) {
+                // The image moved (or is kept cut down) since: back to the
+                // whole image's coordinates, then as any other quad.
+                for (std::size_t i = 0; i < run.quadCount; ++i) {
+                    engine::QuadVertex* q = v + i * 4;
+                    q[0].u = q[2].u = 0;
+                    q[1].u = q[3].u = 1;
+                    q[0].v = q[1].v = 1;
+                    q[2].v = q[3].v = 0;
+                }
             }
-            for (std::size_t i = 0, n = run.quadCount * 4; i < n; ++i) {
-                v[i].u = p.uv.u0 + v[i].u * p.uv.du;
-                v[i].v = p.uv.v0 + v[i].v * p.uv.dv;
+            if (!mapped) {
+                if (p.cropped) {
+                    for (std::size_t i = 0; i < run.quadCount; ++i)
+                        clipQuadToCrop(v + i * 4, p.crop);
+                }
+                for (std::size_t i = 0, n = run.quadCount * 4; i < n; ++i) {
+                    v[i].u = p.uv.u0 + v[i].u * p.uv.du;
+                    v[i].v = p.uv.v0 + v[i].v * p.uv.dv;
+                }
             }
             // Opaque quads that could join the blended draw before them do:
             // a draw call more costs more than blending what needs none.
@@ -182,13 +198,38 @@ class QuadBatch {
     void setMaxQuadsPerDraw(std::size_t n) { maxQuads_ = n; }
 
   private:
-    // Consecutive quads of one image and blend.
+    // Consecutive quads of one image and blend, all of them with texture
+    // coordinates of the whole image or all already mapped to `uv`.
     struct Run {
         const void* source;
         engine::BlendMode blend;
         std::size_t firstQuad;
         std::size_t quadCount;
+        bool placed;
+        UvRect uv;
     };
+
+    // The very same coordinates, bit for bit (and a cheap test: every
+    // sprite's quad asks it).
+    static bool sameUv(const UvRect& a, const UvRect& b) {
+        static_assert(sizeof(UvRect) == 4 * sizeof(float));
+        return std::memcmp(&a, &b, sizeof(UvRect)) == 0;
+    }
+
+    engine::QuadVertex* append(const void* source, engine::BlendMode blend, std::size_t count,
+                               const UvRect* placedAt) {
+        if (size_ + count * 4 > capacity_)
+            grow(size_ + count * 4);
+        const bool placed = placedAt != nullptr;
+        if (runs_.empty() || runs_.back().source != source || runs_.back().blend != blend ||
+            runs_.back().placed != placed || (placed && !sameUv(runs_.back().uv, *placedAt))) {
+            runs_.push_back({source, blend, size_ / 4, 0, placed, placed ? *placedAt : UvRect{}});
+        }
+        runs_.back().quadCount += count;
+        engine::QuadVertex* at = data_.get() + size_;
+        size_ += count * 4;
+        return at;
+    }
 
     void grow(std::size_t atLeast) {
         const std::size_t capacity = std::max(atLeast, std::max<std::size_t>(capacity_ * 2, 1024));

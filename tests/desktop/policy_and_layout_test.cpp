@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -426,6 +427,48 @@ TEST(QuadBatch, QuadsOfACroppedImageAreCutBeforeTheyAreMapped) {
     EXPECT_FLOAT_EQ(v[0].x, 50.0f);  // cut to its right half
     EXPECT_FLOAT_EQ(v[0].u, 0.5f + 0.5f * 0.25f);
     EXPECT_FLOAT_EQ(v[4].x, 0.0f);  // the other image is whole
+}
+
+// A sprite's quad written with its page coordinates at once must end the
+// frame bit for bit as the same quad of the whole image, mapped at the end,
+// would: whether its image stayed where it was, moved (the pages were laid
+// out again before the frame was drawn) or is kept cut down after all.
+TEST(QuadBatch, AQuadPlacedAtOnceEndsAsTheWholeImagesQuadWould) {
+    using platform::gles2::Placement;
+    const UvRect at{0.25f, 0.5f, 0.125f, 0.0625f};
+    struct Case {
+        const char* name;
+        Placement end;
+    };
+    const std::vector<Case> cases = {
+        {"stayed", {2, at, false, {}}},
+        {"moved on its page", {2, {0.75f, 0.125f, 0.125f, 0.0625f}, false, {}}},
+        {"moved to another page", {5, {0, 0, 0.5f, 0.25f}, false, {}}},
+        {"cut down after all", {2, at, true, {0.25f, 0.125f, 0.75f, 1}}},
+    };
+    const engine::AffineTransform m{0.8f, 0.6f, -0.6f, 0.8f, 123.4f, 56.7f};
+    const engine::Size size{26, 37};
+    for (const Case& c : cases) {
+        QuadBatch placed(16), whole(16);
+        for (int i = 0; i < 3; ++i) {
+            engine::texturedRectQuad(
+                placed.appendPlaced(image(0), engine::BlendMode::Premultiplied, at), m, size,
+                0xffffffffu, at.u0, at.v0 + at.dv, at.u0 + at.du, at.v0);
+            engine::texturedRectQuad(whole.append(image(0), engine::BlendMode::Premultiplied, 1), m,
+                                     size, 0xffffffffu);
+        }
+        const auto end = [&](const void*) { return c.end; };
+        placed.finish(end);
+        whole.finish(end);
+        ASSERT_EQ(placed.vertices().size(), whole.vertices().size()) << c.name;
+        EXPECT_EQ(std::memcmp(placed.vertices().data(), whole.vertices().data(),
+                              placed.vertices().size_bytes()),
+                  0)
+            << c.name;
+        ASSERT_EQ(placed.commands().size(), 1u) << c.name;
+        EXPECT_EQ(placed.commands()[0].page, c.end.page) << c.name;
+        EXPECT_EQ(placed.commands()[0].quadCount, 3u) << c.name;
+    }
 }
 
 }  // namespace
