@@ -6,13 +6,16 @@
 // room), each left alone for --settle seconds and then measured for
 // --seconds. For each it prints
 //   idle web=ENGINE draw=on-change|every-step screen=NAME cpu_s_per_s=…
-//        gpu_s_per_s=… renderer_s_per_s=… other_s_per_s=… [display_s_per_s=…]
+//        gpu_s_per_s=… renderer_s_per_s=… browser_s_per_s=… other_s_per_s=…
+//        [display_s_per_s=…]
 //        [main_busy=…] frames_per_s=… steps_per_s=… pictures_per_s=… gl_calls_per_s=…
 //        audio=STATE
 // cpu_s_per_s is the CPU time (user + system, every thread) of all the
 // browser's processes per wall second, split into its GPU process (where
 // Chromium's software WebGL draws), its renderers (the page's and its
-// worker's) and the rest (the browser process, network, audio, …);
+// worker's: Firefox's content processes, WebKit's web processes), the
+// browser process itself (where Firefox without a GPU process draws the
+// page's WebGL) and the rest (network, audio, utility processes, …);
 // display_s_per_s is the Xvfb a Firefox or WebKit window is drawn on, not
 // counted in cpu_s_per_s; main_busy the share of the wall time the page's
 // main thread ran tasks (Chromium's DevTools metric TaskDuration).
@@ -23,16 +26,18 @@
 //
 //   node bench/web/idle.js [--seconds S] [--settle S] [--runs N]
 //                          [--engine chromium,firefox,webkit] [--draw on-change,every-step]
-//                          [--site DIR]
+//                          [--site DIR] [--list]
 //
 // --draw every-step draws every frame that steps, as the loop did before it
 // skipped still pictures (the tests' copy of the site's `always_draw=1`),
-// to hold the figures against; both by default, in turn, each run a fresh
-// browser. The tests' copy of the site is served for both (build/web/
-// test-site: tools/web.sh --no-serve builds it), with a PulseAudio null
-// sink of the bench's own so the music plays as it would on a phone.
-// Needs the browser tests' npm install (tests/web) and, for the living
-// room, the room players' scripts (the debug build's ctest -R write_scripts).
+// to hold the figures against; both by default, in turn, each a fresh
+// browser (the order alternates from run to run). --list prints each
+// process's CPU seconds too, and the part it was counted in. The tests'
+// copy of the site is served for both (build/web/test-site: tools/web.sh
+// --no-serve builds it), with a PulseAudio null sink of the bench's own so
+// the music plays, as it would on a phone. Needs the browser tests' npm
+// install (tests/web) and the room players' scripts (the debug build's
+// `ctest -R write_scripts`: where play and the living room's tile are).
 // Pin it to cores with taskset (the browser inherits the mask). A figure,
 // not a check: it fails only when the page cannot be driven.
 'use strict';
@@ -51,6 +56,7 @@ const settleSeconds = Number(option('--settle', 4));
 const runs = Number(option('--runs', 1));
 const engines = option('--engine', process.env.GLINTVALE_BROWSER || 'chromium').split(',').filter(Boolean);
 const draws = option('--draw', 'on-change,every-step').split(',').filter(Boolean);
+const listProcesses = args.includes('--list');
 if (!(seconds > 0) || !(settleSeconds >= 0) || !(runs >= 1)) throw new Error('--seconds, --settle and --runs need numbers');
 for (const d of draws) if (!['on-change', 'every-step'].includes(d)) throw new Error('--draw is on-change or every-step');
 
@@ -104,20 +110,22 @@ function processes() {
 // Which part of the browser a process is, by its command line (null: not
 // the browser's: the bench's server, sound server, its own tools).
 function kind(p) {
-  const exe = path.basename(p.cmd[0] || '');
-  const line = p.cmd.join(' ');
+  // (Firefox's fork server writes a child's arguments as one string.)
+  const words = p.cmd.join(' ').split(/\s+/).filter(Boolean);
+  const exe = path.basename(words[0] || '');
   if (/^Xvfb/.test(exe)) return 'display';
   if (/python|pulseaudio|getconf|^xkbcomp$|^sh$/.test(exe)) return null;
   if (engine === 'chromium') {
-    if (line.includes('--type=gpu-process')) return 'gpu';
-    if (line.includes('--type=renderer')) return 'renderer';
-    return 'other';
+    const type = words.find((w) => w.startsWith('--type='));
+    if (!type) return 'browser';
+    return type === '--type=gpu-process' ? 'gpu' : type === '--type=renderer' ? 'renderer' : 'other';
   }
   if (engine === 'firefox') {
-    if (!p.cmd.includes('-contentproc')) return 'other';
-    const type = p.cmd[p.cmd.length - 1];
+    if (!words.includes('-contentproc')) return /crashhelper/.test(exe) ? 'other' : 'browser';
+    const type = words[words.length - 1];
     return type === 'gpu' ? 'gpu' : type === 'tab' ? 'renderer' : 'other';
   }
+  if (/MiniBrowser/.test(exe)) return 'browser';
   if (/WebKitGPUProcess/.test(exe)) return 'gpu';
   if (/WebKitWebProcess/.test(exe)) return 'renderer';
   return 'other';
@@ -126,7 +134,7 @@ function kind(p) {
 // CPU seconds by part between two snapshots; a process born in between
 // counts whole, one gone in between is lost (none is, on a still page).
 function cpuBetween(before, after) {
-  const sum = { gpu: 0, renderer: 0, other: 0, display: 0 };
+  const sum = { gpu: 0, renderer: 0, browser: 0, other: 0, display: 0 };
   for (const p of after.values()) {
     const k = kind(p);
     if (!k) continue;
@@ -197,13 +205,19 @@ async function measure(page, cdp, draw, screen) {
   const wall = Number(process.hrtime.bigint() - w0) / 1e9;
   if (c1.screen !== screen) throw new Error(`left ${screen} for ${c1.screen} while measuring`);
   const cpu = cpuBetween(p0, p1);
+  if (listProcesses) {
+    for (const p of p1.values()) {
+      console.log(`  ${p.pid} ${kind(p)} ${(p.cpu - (p0.has(p.pid) ? p0.get(p.pid).cpu : 0)).toFixed(2)} ${p.cmd.slice(0, 2).join(' ')} … ${p.cmd.slice(-2).join(' ')}`);
+    }
+  }
   const per = (x) => x / wall;
-  const row = { engine, draw, screen, cpu: per(cpu.gpu + cpu.renderer + cpu.other), gpu: per(cpu.gpu),
-    renderer: per(cpu.renderer), other: per(cpu.other), display: engine === 'chromium' ? null : per(cpu.display),
+  const row = { engine, draw, screen, cpu: per(cpu.gpu + cpu.renderer + cpu.browser + cpu.other), gpu: per(cpu.gpu),
+    renderer: per(cpu.renderer), browser: per(cpu.browser), other: per(cpu.other), display: engine === 'chromium' ? null : per(cpu.display),
     busy: t0 === null ? null : per(t1 - t0), frames: per(c1.frames - c0.frames), steps: per(c1.steps - c0.steps),
     pictures: per(c1.clears - c0.clears), gl: per(c1.clears - c0.clears + c1.draws - c0.draws) };
   console.log(`idle web=${engine} draw=${draw} screen=${screen} cpu_s_per_s=${row.cpu.toFixed(3)} ` +
-    `gpu_s_per_s=${row.gpu.toFixed(3)} renderer_s_per_s=${row.renderer.toFixed(3)} other_s_per_s=${row.other.toFixed(3)}` +
+    `gpu_s_per_s=${row.gpu.toFixed(3)} renderer_s_per_s=${row.renderer.toFixed(3)} ` +
+    `browser_s_per_s=${row.browser.toFixed(3)} other_s_per_s=${row.other.toFixed(3)}` +
     (row.display === null ? '' : ` display_s_per_s=${row.display.toFixed(3)}`) +
     (row.busy === null ? '' : ` main_busy=${row.busy.toFixed(3)}`) +
     ` frames_per_s=${row.frames.toFixed(1)} steps_per_s=${row.steps.toFixed(1)}` +
@@ -275,14 +289,14 @@ async function visit(server, draw) {
     const hi = Math.max(...list).toFixed(digits);
     return lo === hi ? lo : `${lo}–${hi}`;
   };
-  console.log(`\n| engine | screen | drawing | CPU-s per s (all) | GPU process | renderer | other | animation frames per s | pictures per s | GL calls per s |`);
-  console.log('|---|---|---|---|---|---|---|---|---|---|');
+  console.log(`\n| engine | screen | drawing | CPU-s per s (all) | GPU process | renderers | browser process | other | animation frames per s | pictures per s | GL calls per s |`);
+  console.log('|---|---|---|---|---|---|---|---|---|---|---|');
   for (const screen of [...new Set(rows.map((r) => r.screen))]) {
     for (const draw of draws) {
       const mine = rows.filter((r) => r.screen === screen && r.draw === draw);
       const col = (k, d) => range(mine.map((r) => r[k]), d);
       console.log(`| ${engine} | ${screen} | ${draw} | ${col('cpu', 2)} | ${col('gpu', 2)} | ${col('renderer', 2)} | ` +
-        `${col('other', 2)} | ${col('frames', 0)} | ${col('pictures', 0)} | ${col('gl', 0)} |`);
+        `${col('browser', 2)} | ${col('other', 2)} | ${col('frames', 0)} | ${col('pictures', 0)} | ${col('gl', 0)} |`);
     }
   }
 })().catch((e) => { console.error(e); process.exit(1); });
