@@ -289,14 +289,15 @@ async function visit(server, draw) {
     const hi = Math.max(...list).toFixed(digits);
     return lo === hi ? lo : `${lo}–${hi}`;
   };
-  console.log(`\n| engine | screen | drawing | CPU-s per s (all) | GPU process | renderers | browser process | other | animation frames per s | pictures per s | GL calls per s |`);
-  console.log('|---|---|---|---|---|---|---|---|---|---|---|');
+  console.log(`\n| engine | screen | drawing | CPU-s per s (all) | GPU process | renderers | browser process | other | ` +
+    'main thread busy | animation frames per s | pictures per s | GL calls per s |');
+  console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
   for (const screen of [...new Set(rows.map((r) => r.screen))]) {
     for (const draw of draws) {
       const mine = rows.filter((r) => r.screen === screen && r.draw === draw);
-      const col = (k, d) => range(mine.map((r) => r[k]), d);
+      const col = (k, d) => (mine[0][k] === null ? '–' : range(mine.map((r) => r[k]), d));
       console.log(`| ${engine} | ${screen} | ${draw} | ${col('cpu', 2)} | ${col('gpu', 2)} | ${col('renderer', 2)} | ` +
-        `${col('browser', 2)} | ${col('other', 2)} | ${col('frames', 0)} | ${col('pictures', 0)} | ${col('gl', 0)} |`);
+        `${col('browser', 2)} | ${col('other', 2)} | ${col('busy', 2)} | ${col('frames', 0)} | ${col('pictures', 0)} | ${col('gl', 0)} |`);
     }
   }
 })().catch((e) => { console.error(e); process.exit(1); });
