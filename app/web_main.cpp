@@ -7,6 +7,7 @@
 //   --frames N           stop after N frames (with --replay: N after its last event)
 //   --hold-at N          tests only: hold after frame N (window.glintvale.playOn)
 //   --no-parental-gate   open the privacy page without the grown-ups' check
+//   --always-draw        benchmarks only: draw every frame that steps, still or not
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -256,6 +257,10 @@ int main(int argc, char** argv) {
         const std::string flag = argv[i];
         if (flag == "--no-parental-gate") {
             parentalGate = false;
+            continue;
+        }
+        if (flag == "--always-draw") {
+            options.alwaysDraw = true;
             continue;
         }
         if (i + 1 >= argc)

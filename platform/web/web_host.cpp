@@ -253,6 +253,8 @@ void WebHost::animationFrame(double nowMs) {
     for (int i = 0; i < steps && !finished_; ++i) leaving = stepOnce();
     if (leaving)
         return;  // the page is going: nothing new to show
+    if (options_.alwaysDraw)
+        director->invalidatePicture();
     // Nothing changed: no GL call at all, so the browser keeps showing the
     // last picture and composites nothing new.
     director->drawSceneIfChanged();

@@ -43,7 +43,10 @@ struct WebOptions {
     std::optional<InputScript> script;    // replayed from frame 0
     std::optional<std::uint64_t> frames;  // stop after N frames (replay: N more after it)
     std::optional<std::uint64_t> holdAt;  // tests: hold after frame N (see held())
-    bool denseArt = true;                 // the page loaded the 2x art
+    // Benchmarks: draw every animation frame that steps, still or not, as
+    // the loop did before it skipped still pictures, to hold figures against.
+    bool alwaysDraw = false;
+    bool denseArt = true;  // the page loaded the 2x art
 };
 
 // The engine's view of the canvas: the drawing buffer is the frame.
