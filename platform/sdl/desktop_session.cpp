@@ -189,6 +189,8 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     }
     SDL_GL_MakeCurrent(window_, context_);
     keepGlDriverLoadedForLeakChecks();
+    if (options.partialRedraw)
+        backBuffer_.useCurrentContext();
     // A visible window steps on the wall clock and presents as often as the
     // display lets it; offscreen runs step once a frame, unpaced.
     vsync_ = window && SDL_GL_SetSwapInterval(1) == 0;
@@ -208,7 +210,8 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     engine::logInfo("desktop: " + gles2::Gles2Renderer::glRendererString() + " (video driver " +
                     SDL_GetCurrentVideoDriver() + "), window " + std::to_string(w) + "x" +
                     std::to_string(h) + ", drawable " + std::to_string(dw) + "x" +
-                    std::to_string(dh) + (vsync_ ? ", vsync" : ""));
+                    std::to_string(dh) + (vsync_ ? ", vsync" : "") + ", back buffer " +
+                    backBuffer_.method());
 
     renderer_ = std::make_unique<gles2::Gles2Renderer>();
     maxTextureSize_ = gles2::Gles2Renderer::maxTextureSize();
@@ -337,11 +340,13 @@ void DesktopSession::handle(const SDL_Event& ev) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 updateGeometry();
                 Director::getInstance()->invalidatePicture();
+                pictureLost_ = true;
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
                 // The window system lost what was shown: draw it again even
-                // on a still screen.
+                // on a still screen, and whole.
                 Director::getInstance()->invalidatePicture();
+                pictureLost_ = true;
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
@@ -356,6 +361,7 @@ void DesktopSession::handle(const SDL_Event& ev) {
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_MAXIMIZED:
                 Director::getInstance()->invalidatePicture();
+                pictureLost_ = true;
                 if (background_) {
                     background_ = false;
                     app_.applicationWillEnterForeground();
@@ -458,9 +464,12 @@ bool DesktopSession::runFrame() {
     if (!done_ || screenshotFrame_) {
         auto* director = Director::getInstance();
         const bool shot = screenshotFrame_ && frame_ >= *screenshotFrame_;
+        // A screenshot is always a picture drawn whole.
+        renderer_->setTargetAge(shot || pictureLost_ ? 0 : targetAge());
         if (shot)
             director->drawScene();
         if (shot || director->drawSceneIfChanged()) {
+            pictureLost_ = false;
             ++presented_;
             giveBackFreedMemory();
         }
@@ -478,6 +487,15 @@ bool DesktopSession::runFrame() {
         return false;
     }
     return true;
+}
+
+int DesktopSession::targetAge() const {
+    if (!options_.partialRedraw)
+        return 0;
+    // The screenshot target is a texture of ours: nothing swaps it away.
+    if (target_)
+        return 1;
+    return backBuffer_.age();
 }
 
 void DesktopSession::giveBackFreedMemory() {
