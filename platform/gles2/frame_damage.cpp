@@ -19,6 +19,93 @@ void DamageRect::unite(const DamageRect& o) {
     y1 = std::max(y1, o.y1);
 }
 
+namespace {
+
+DamageRect united(DamageRect a, const DamageRect& b) {
+    a.unite(b);
+    return a;
+}
+
+}  // namespace
+
+void Damage::add(const DamageRect& r) {
+    if (r.empty())
+        return;
+    DamageRect joined = r;
+    // Into a rectangle it overlaps or nearly fills the gap to; what that
+    // grows may now reach another, so look again.
+    for (bool again = true; again;) {
+        again = false;
+        for (int i = 0; i < count_; ++i) {
+            const DamageRect u = united(rects_[static_cast<std::size_t>(i)], joined);
+            if (joined.overlaps(rects_[static_cast<std::size_t>(i)]) ||
+                u.area() <=
+                    rects_[static_cast<std::size_t>(i)].area() + joined.area() + kJoinSlack) {
+                joined = u;
+                rects_[static_cast<std::size_t>(i)] = rects_[static_cast<std::size_t>(count_ - 1)];
+                --count_;
+                again = true;
+                break;
+            }
+        }
+    }
+    if (count_ == kMaxRects) {
+        // No room: join the two (the new one among them) whose union adds
+        // the least.
+        std::array<DamageRect, kMaxRects + 1> all{};
+        std::copy(rects_.begin(), rects_.end(), all.begin());
+        all[kMaxRects] = joined;
+        int bi = 0, bj = 1;
+        long long best = -1;
+        for (int i = 0; i <= kMaxRects; ++i) {
+            for (int j = i + 1; j <= kMaxRects; ++j) {
+                const DamageRect& a = all[static_cast<std::size_t>(i)];
+                const DamageRect& b = all[static_cast<std::size_t>(j)];
+                const long long cost = united(a, b).area() - a.area() - b.area();
+                if (best < 0 || cost < best) {
+                    best = cost;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        }
+        const DamageRect u =
+            united(all[static_cast<std::size_t>(bi)], all[static_cast<std::size_t>(bj)]);
+        count_ = 0;
+        for (int i = 0; i <= kMaxRects; ++i) {
+            if (i != bi && i != bj)
+                rects_[static_cast<std::size_t>(count_++)] = all[static_cast<std::size_t>(i)];
+        }
+        add(u);  // may now join others
+        return;
+    }
+    rects_[static_cast<std::size_t>(count_++)] = joined;
+}
+
+void Damage::add(const Damage& d) {
+    for (const DamageRect& r : d) add(r);
+}
+
+long long Damage::area() const {
+    long long a = 0;
+    for (const DamageRect& r : *this) a += r.area();
+    return a;
+}
+
+DamageRect Damage::bounds() const {
+    DamageRect b;
+    for (const DamageRect& r : *this) b.unite(r);
+    return b;
+}
+
+bool Damage::overlaps(const DamageRect& r) const {
+    for (const DamageRect& d : *this) {
+        if (d.overlaps(r))
+            return true;
+    }
+    return false;
+}
+
 DamageRect PictureGeometry::picture() const {
     const int bottom = targetH - pictureY - pictureH;
     return {pictureX, bottom, pictureX + pictureW, bottom + pictureH};
@@ -90,13 +177,13 @@ Redraw FrameDamage::diff(const FrameQuads& frame, const std::vector<QuadKey>& ke
         // replaces, the unchanged ones left alone.
         for (std::size_t i = head; i < n - tail; ++i) {
             if (!same(i, i)) {
-                r.rect.unite(geometry.bounds(now + i * 4));
-                r.rect.unite(geometry.bounds(was + i * 4));
+                r.damage.add(geometry.bounds(now + i * 4));
+                r.damage.add(geometry.bounds(was + i * 4));
             }
         }
     } else {
-        for (std::size_t i = head; i < n - tail; ++i) r.rect.unite(geometry.bounds(now + i * 4));
-        for (std::size_t j = head; j < m - tail; ++j) r.rect.unite(geometry.bounds(was + j * 4));
+        for (std::size_t i = head; i < n - tail; ++i) r.damage.add(geometry.bounds(now + i * 4));
+        for (std::size_t j = head; j < m - tail; ++j) r.damage.add(geometry.bounds(was + j * 4));
     }
     return r;
 }
@@ -117,7 +204,7 @@ Redraw FrameDamage::next(const FrameQuads& frame, const PictureGeometry& geometr
             if (history_[static_cast<std::size_t>(i)].whole)
                 r = {};
             else
-                r.rect.unite(history_[static_cast<std::size_t>(i)].rect);
+                r.damage.add(history_[static_cast<std::size_t>(i)].damage);
         }
     }
     known_ = true;

@@ -68,10 +68,37 @@ struct FrameQuads {
     std::span<const DrawCommand> commands;
 };
 
+// A few rectangles covering what changed: far-apart changes (a title
+// swaying at the top, a hand pointing at the bottom) stay apart rather
+// than joined into one rectangle over everything between them.
+class Damage {
+  public:
+    static constexpr int kMaxRects = 4;
+    // Two rectangles whose union is no bigger than the two by this many
+    // pixels are drawn as one: a pass more costs more than that.
+    static constexpr long long kJoinSlack = 64 * 64;
+
+    void add(const DamageRect& r);
+    void add(const Damage& d);
+    bool empty() const { return count_ == 0; }
+    int size() const { return count_; }
+    const DamageRect& operator[](int i) const { return rects_[static_cast<std::size_t>(i)]; }
+    const DamageRect* begin() const { return rects_.data(); }
+    const DamageRect* end() const { return rects_.data() + count_; }
+    long long area() const;
+    DamageRect bounds() const;
+    // Whether any of the rectangles overlaps `r`.
+    bool overlaps(const DamageRect& r) const;
+
+  private:
+    std::array<DamageRect, kMaxRects> rects_{};
+    int count_ = 0;
+};
+
 // What to draw this frame.
 struct Redraw {
     bool whole = true;  // everything, border and all
-    DamageRect rect;    // else this (nothing if empty)
+    Damage damage;      // else these (nothing if empty)
 };
 
 class FrameDamage {

@@ -607,30 +607,32 @@ void Gles2Renderer::endFrame() {
     targetAge_ = 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    glClearColor(border_[0], border_[1], border_[2], 1);
     if (redraw.whole) {
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, viewportW_, viewportH_);
+        glClear(GL_COLOR_BUFFER_BIT);
         current_.redrawn = 1;
     } else {
         // The border lies outside every quad's place: only the picture's
         // pixels are ever redrawn this way, cleared first as a whole frame
-        // clears them.
+        // clears them. The rectangles do not overlap: each is cleared, then
+        // each drawn.
         glEnable(GL_SCISSOR_TEST);
-        glScissor(redraw.rect.x0, redraw.rect.y0, redraw.rect.x1 - redraw.rect.x0,
-                  redraw.rect.y1 - redraw.rect.y0);
-        current_.redrawn = static_cast<double>(redraw.rect.area()) /
+        for (const DamageRect& r : redraw.damage) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        current_.redrawn = static_cast<double>(redraw.damage.area()) /
                            static_cast<double>(geometry.picture().area());
+        current_.redrawnRects = redraw.damage.size();
     }
-    const bool drawAny = redraw.whole || !redraw.rect.empty();
-    if (drawAny) {
-        glClearColor(border_[0], border_[1], border_[2], 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
+    const int passes = redraw.whole ? 1 : redraw.damage.size();
     // GL counts rows from the bottom.
     glViewport(pictureX_, viewportH_ - pictureY_ - pictureH_, pictureW_, pictureH_);
 
     std::size_t issued = 0;
-    if (!cmds.empty() && drawAny) {
+    if (!cmds.empty() && passes > 0) {
         std::size_t biggest = 0;
         for (const DrawCommand& c : cmds) biggest = std::max(biggest, c.quadCount);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
@@ -692,50 +694,55 @@ void Gles2Renderer::endFrame() {
         constexpr auto stride = static_cast<GLsizei>(sizeof(engine::QuadVertex));
         int boundPage = -1;
         int boundBlend = -1;
-        for (const DrawCommand& drawn : cmds) {
-            DrawCommand c = drawn;
-            if (!redraw.whole) {
-                // Quads wholly outside what is redrawn change none of its
-                // pixels: those at either end of a draw are left out.
-                const auto inside = [&](std::size_t q) {
-                    return geometry.bounds(&verts[q * 4]).overlaps(redraw.rect);
-                };
-                std::size_t first = c.firstQuad, end = c.firstQuad + c.quadCount;
-                while (first < end && !inside(first)) ++first;
-                while (end > first && !inside(end - 1)) --end;
-                if (first == end)
-                    continue;
-                c.firstQuad = first;
-                c.quadCount = end - first;
-            }
-            if (c.page != boundPage) {
-                glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(c.page)]);
-                boundPage = c.page;
-            }
-            if (static_cast<int>(c.blend) != boundBlend) {
-                if (c.blend == engine::BlendMode::Opaque) {
-                    glDisable(GL_BLEND);
-                } else {
-                    glEnable(GL_BLEND);
-                    glBlendFunc(GL_ONE, c.blend == engine::BlendMode::Additive
-                                            ? GL_ONE
-                                            : GL_ONE_MINUS_SRC_ALPHA);
+        for (int pass = 0; pass < passes; ++pass) {
+            const DamageRect* rect = redraw.whole ? nullptr : &redraw.damage[pass];
+            if (rect)
+                glScissor(rect->x0, rect->y0, rect->x1 - rect->x0, rect->y1 - rect->y0);
+            for (const DrawCommand& drawn : cmds) {
+                DrawCommand c = drawn;
+                if (rect) {
+                    // Quads wholly outside what is redrawn change none of its
+                    // pixels: those at either end of a draw are left out.
+                    const auto inside = [&](std::size_t q) {
+                        return geometry.bounds(&verts[q * 4]).overlaps(*rect);
+                    };
+                    std::size_t first = c.firstQuad, end = c.firstQuad + c.quadCount;
+                    while (first < end && !inside(first)) ++first;
+                    while (end > first && !inside(end - 1)) --end;
+                    if (first == end)
+                        continue;
+                    c.firstQuad = first;
+                    c.quadCount = end - first;
                 }
-                boundBlend = static_cast<int>(c.blend);
+                if (c.page != boundPage) {
+                    glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(c.page)]);
+                    boundPage = c.page;
+                }
+                if (static_cast<int>(c.blend) != boundBlend) {
+                    if (c.blend == engine::BlendMode::Opaque) {
+                        glDisable(GL_BLEND);
+                    } else {
+                        glEnable(GL_BLEND);
+                        glBlendFunc(GL_ONE, c.blend == engine::BlendMode::Additive
+                                                ? GL_ONE
+                                                : GL_ONE_MINUS_SRC_ALPHA);
+                    }
+                    boundBlend = static_cast<int>(c.blend);
+                }
+                const std::size_t base = c.firstQuad * 4 * sizeof(engine::QuadVertex);
+                const auto at = [base](std::size_t offset) {
+                    return reinterpret_cast<const void*>(base + offset);
+                };
+                glVertexAttribPointer(static_cast<GLuint>(attrPos_), 2, GL_FLOAT, GL_FALSE, stride,
+                                      at(offsetof(engine::QuadVertex, x)));
+                glVertexAttribPointer(static_cast<GLuint>(attrUv_), 2, GL_FLOAT, GL_FALSE, stride,
+                                      at(offsetof(engine::QuadVertex, u)));
+                glVertexAttribPointer(static_cast<GLuint>(attrColor_), 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                                      stride, at(offsetof(engine::QuadVertex, rgba)));
+                ++issued;
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.quadCount * 6),
+                               uintIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
             }
-            const std::size_t base = c.firstQuad * 4 * sizeof(engine::QuadVertex);
-            const auto at = [base](std::size_t offset) {
-                return reinterpret_cast<const void*>(base + offset);
-            };
-            glVertexAttribPointer(static_cast<GLuint>(attrPos_), 2, GL_FLOAT, GL_FALSE, stride,
-                                  at(offsetof(engine::QuadVertex, x)));
-            glVertexAttribPointer(static_cast<GLuint>(attrUv_), 2, GL_FLOAT, GL_FALSE, stride,
-                                  at(offsetof(engine::QuadVertex, u)));
-            glVertexAttribPointer(static_cast<GLuint>(attrColor_), 4, GL_UNSIGNED_BYTE, GL_TRUE,
-                                  stride, at(offsetof(engine::QuadVertex, rgba)));
-            ++issued;
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.quadCount * 6),
-                           uintIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
         }
     }
     if (!redraw.whole)

@@ -45,6 +45,7 @@ struct RendererStats {
     // What of the picture the frame drew again, in whole pictures: 1 when
     // drawn whole, less when only what changed was (see setTargetAge).
     double redrawn = 1;
+    int redrawnRects = 0;  // the rectangles it took; 0 when drawn whole
 };
 
 class Gles2Renderer final : public engine::Renderer {

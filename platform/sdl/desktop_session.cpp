@@ -176,13 +176,38 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
             initialWindowSize(w, h);
         flags |= SDL_WINDOW_RESIZABLE;
     }
-    window_ =
-        SDL_CreateWindow("Glintvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    // On X11 SDL makes a GLES context through GLX unless told otherwise.
+    // GLX cannot say whether a window's back buffer keeps its picture over
+    // a swap; EGL can (see BackBuffer), and then only what changed is
+    // drawn. So EGL first, and GLX when EGL makes no window or context.
+    // SDL_VIDEO_X11_FORCE_EGL in the environment decides instead.
+    const bool eglFirst = options.partialRedraw &&
+                          std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 &&
+                          !std::getenv("SDL_VIDEO_X11_FORCE_EGL");
+    const auto openWindow = [&] {
+        window_ = SDL_CreateWindow("Glintvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                   h, flags);
+        if (window_)
+            context_ = SDL_GL_CreateContext(window_);
+    };
+    if (eglFirst) {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        openWindow();
+        if (!context_) {
+            engine::logInfo(std::string("desktop: no EGL context on X11 (") + SDL_GetError() +
+                            "), GLX instead");
+            if (window_)
+                SDL_DestroyWindow(window_);  // unloads the GL library it loaded
+            window_ = nullptr;
+            SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        }
+    }
+    if (!window_)
+        openWindow();
     if (!window_) {
         error_ = std::string("cannot open a window: ") + SDL_GetError();
         return;
     }
-    context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error_ = std::string("cannot create an OpenGL ES 2.0 context: ") + SDL_GetError();
         return;

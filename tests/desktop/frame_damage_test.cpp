@@ -1,8 +1,10 @@
 // What of the picture a frame changes, from its quads alone: no GL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "platform/gles2/frame_damage.h"
@@ -10,6 +12,7 @@
 namespace {
 
 using engine::BlendMode;
+using platform::gles2::Damage;
 using platform::gles2::DamageRect;
 using platform::gles2::DrawCommand;
 using platform::gles2::FrameDamage;
@@ -148,8 +151,8 @@ TEST(FrameDamage, AChangedQuadMarksItsOldAndNewPlacesAndAnythingElseDrawsWhole) 
         const Redraw r = damage.next(second.quads(), c.geometry, c.pagesChanged, 1);
         EXPECT_EQ(r.whole, c.whole);
         if (!c.whole) {
-            EXPECT_EQ(r.rect, c.rect)
-                << r.rect.x0 << ',' << r.rect.y0 << ' ' << r.rect.x1 << ',' << r.rect.y1;
+            const DamageRect b = r.damage.bounds();
+            EXPECT_EQ(b, c.rect) << b.x0 << ',' << b.y0 << ' ' << b.x1 << ',' << b.y1;
         }
     }
 }
@@ -182,7 +185,7 @@ TEST(FrameDamage, AnOlderTargetGetsEveryChangeSinceItsPicture) {
         const Redraw r = damage.next(f2.quads(), plain(), false, c.age);
         EXPECT_EQ(r.whole, c.whole);
         if (!c.whole) {
-            EXPECT_EQ(r.rect, c.rect);
+            EXPECT_EQ(r.damage.bounds(), c.rect);
         }
     }
     FrameDamage damage;
@@ -191,7 +194,7 @@ TEST(FrameDamage, AnOlderTargetGetsEveryChangeSinceItsPicture) {
     EXPECT_TRUE(damage.next(f1.quads(), plain(), false, 1).whole)
         << "forgotten: nothing to compare";
     EXPECT_FALSE(damage.compare(f1.quads(), plain(), false).whole);
-    EXPECT_TRUE(damage.compare(f1.quads(), plain(), false).rect.empty())
+    EXPECT_TRUE(damage.compare(f1.quads(), plain(), false).damage.empty())
         << "compare records nothing";
 }
 
@@ -226,5 +229,56 @@ TEST(PictureGeometry, QuadsLandOnThePixelsGlDrawsThemOnRoundedOutAndCutToThePict
         SCOPED_TRACE(c.what);
         const Frame f({c.quad});
         EXPECT_EQ(g.bounds(f.vertices.data()), c.rect);
+    }
+}
+
+TEST(Damage, FarApartChangesStayApartNearOnesJoinAndAFewRectanglesCoverAny) {
+    const DamageRect top{0, 1000, 100, 1100}, bottom{0, 0, 100, 100};
+    const DamageRect nearTop{110, 1000, 200, 1100};  // a 10-pixel gap
+    const DamageRect overTop{50, 1050, 150, 1150};
+    struct Case {
+        const char* what;
+        std::vector<DamageRect> added;
+        std::vector<DamageRect> expected;  // in any order
+    } cases[] = {
+        {"nothing", {{}, {5, 5, 5, 9}}, {}},
+        {"far apart: two passes", {top, bottom}, {top, bottom}},
+        {"a small gap: one", {top, nearTop}, {{0, 1000, 200, 1100}}},
+        {"overlapping: one", {top, overTop}, {{0, 1000, 150, 1150}}},
+        {"a join that reaches a third joins it too",
+         {{0, 0, 100, 100}, {1000, 0, 1100, 100}, {0, 0, 1100, 100}},
+         {{0, 0, 1100, 100}}},
+    };
+    const auto same = [](std::vector<DamageRect> a, std::vector<DamageRect> b) {
+        const auto less = [](const DamageRect& p, const DamageRect& q) {
+            return std::tie(p.x0, p.y0, p.x1, p.y1) < std::tie(q.x0, q.y0, q.x1, q.y1);
+        };
+        std::sort(a.begin(), a.end(), less);
+        std::sort(b.begin(), b.end(), less);
+        return a == b;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Damage d;
+        for (const DamageRect& r : c.added) d.add(r);
+        EXPECT_TRUE(same({d.begin(), d.end()}, c.expected)) << d.size() << " rectangles";
+    }
+
+    // Many far-apart changes: never more than a few rectangles, none
+    // overlapping another, every change inside one of them.
+    Damage d;
+    std::vector<DamageRect> added;
+    for (int i = 0; i < 9; ++i) {
+        added.push_back({i * 300, (i % 3) * 400, i * 300 + 20, (i % 3) * 400 + 20});
+        d.add(added.back());
+    }
+    EXPECT_LE(d.size(), Damage::kMaxRects);
+    for (int i = 0; i < d.size(); ++i) {
+        for (int j = i + 1; j < d.size(); ++j) EXPECT_FALSE(d[i].overlaps(d[j]));
+    }
+    for (const DamageRect& r : added) {
+        EXPECT_TRUE(std::any_of(d.begin(), d.end(), [&](const DamageRect& o) {
+            return o.x0 <= r.x0 && o.y0 <= r.y0 && r.x1 <= o.x1 && r.y1 <= o.y1;
+        }));
     }
 }

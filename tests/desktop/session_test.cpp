@@ -325,7 +325,7 @@ TEST_F(DesktopSessionTest, PicturesDrawnOnlyWhereTheyChangedAreThePicturesDrawnW
         glReadPixels(0, 0, g.drawableW, g.drawableH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
         return px;
     };
-    int checked = 0, partial = 0;
+    int checked = 0, partial = 0, severalRects = 0;
     double leastRedrawn = 1;
     const auto play = [&](int n) {
         for (int i = 0; i < n; ++i) {
@@ -333,6 +333,7 @@ TEST_F(DesktopSessionTest, PicturesDrawnOnlyWhereTheyChangedAreThePicturesDrawnW
             const double redrawn = session->rendererStats().redrawn;
             if (redrawn < 1) {
                 ++partial;
+                severalRects += session->rendererStats().redrawnRects > 1;
                 leastRedrawn = std::min(leastRedrawn, redrawn);
             }
             if (i % 3 != 0)
@@ -364,11 +365,13 @@ TEST_F(DesktopSessionTest, PicturesDrawnOnlyWhereTheyChangedAreThePicturesDrawnW
     ASSERT_NO_FATAL_FAILURE(play(420));
     EXPECT_NE(screenName(), "Level_screen");
     std::cout << "back buffer " << session->backBufferMethod() << ": " << checked
-              << " pictures compared, " << partial << " drawn in part, the least "
-              << leastRedrawn * 100 << "% of the picture\n";
+              << " pictures compared, " << partial << " drawn in part (" << severalRects
+              << " in several rectangles), the least " << leastRedrawn * 100
+              << "% of the picture\n";
     EXPECT_GT(checked, 250);
     EXPECT_GT(partial, 100) << "the offscreen window's single buffer keeps its picture: most "
                                "animated frames draw only what changed";
+    EXPECT_GT(severalRects, 20) << "the title's sway and the dust apart";
 }
 
 TEST_F(DesktopSessionTest, AResizedWindowKeepsTouchesOnTheirDesignPoints) {
