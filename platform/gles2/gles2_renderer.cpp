@@ -600,6 +600,10 @@ void Gles2Renderer::endFrame() {
         const bool pagesChanged =
             otherTarget || current_.uploads != uploadsDrawn_ || current_.repacks != repacksDrawn_;
         redraw = damage_.next({batch_.vertices(), cmds}, geometry, pagesChanged, targetAge_);
+        // Most of the picture changed: one pass over all of it costs less
+        // than a few passes over most of it.
+        if (!redraw.whole && redraw.damage.area() * 10 > geometry.picture().area() * 7)
+            redraw = {};
     } else {
         damage_.forget();
         framebufferDrawn_ = -1;
