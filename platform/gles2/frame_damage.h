@@ -2,7 +2,9 @@
 // the finished batch (vertices in design units with their page texture
 // coordinates, and the draws with their pages and blends) is compared with
 // the one drawn before it. A quad that differs in anything, or stands where
-// another stood, marks its old and its new place; the rest of the picture
+// another stood (added or gone between the part the frames share at their
+// start and the part they share at their end), marks its old and its new
+// place; the rest of the picture
 // is what the last frame left there. Pure CPU work, tested on its own; the
 // renderer draws only the damage when its target still holds an earlier
 // picture, and everything when it cannot know what the target holds.
@@ -11,7 +13,8 @@
 //   // each frame, after QuadBatch::finish():
 //   const Redraw r = damage.next({batch.vertices(), batch.commands()}, geometry,
 //                                pagesChanged, targetAge);
-//   if (r.whole) ... else if (!r.rect.empty()) ... scissor to r.rect ...
+//   if (r.whole) { ...clear and draw everything... }
+//   else for (const DamageRect& d : r.damage) { ...scissor to d, clear, draw... }
 //
 // Why it holds: a pixel's colour is the fold of the quads covering it, in
 // their order, over the clear colour. Outside the marked places the same
