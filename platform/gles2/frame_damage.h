@@ -4,10 +4,10 @@
 // the one drawn before it. A quad that differs in anything, or stands where
 // another stood (added or gone between the part the frames share at their
 // start and the part they share at their end), marks its old and its new
-// place; the rest of the picture
-// is what the last frame left there. Pure CPU work, tested on its own; the
-// renderer draws only the damage when its target still holds an earlier
-// picture, and everything when it cannot know what the target holds.
+// place; the rest of the picture is what the last frame left there. Pure
+// CPU work, tested on its own; the renderer draws only the damage when its
+// target still holds an earlier picture, and everything when it cannot
+// know what the target holds.
 //
 //   FrameDamage damage;
 //   // each frame, after QuadBatch::finish():
