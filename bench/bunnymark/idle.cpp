@@ -1,5 +1,5 @@
 // glintvale-bench idle [--seconds S] [--settle S] [--screen NAME] [--offscreen]
-//                      [--always-draw]
+//                      [--always-draw] [--whole-frames]
 //
 // What each screen costs while nobody touches it: the game as the desktop
 // host runs it (window, real renderer, real content, stepped on the wall
@@ -7,15 +7,17 @@
 // seconds (default 4: intro moves and bursts end) and then measured for
 // --seconds (default 5). For each it prints
 //   idle screen=NAME cpu_s_per_s=… draws_per_s=… steps_per_s=… still=yes|no
-//        blended_fill=… opaque_fill=… draw_calls=…
+//        blended_fill=… opaque_fill=… draw_calls=… redrawn=…
 // cpu_s_per_s is the process's CPU time (every thread: the GL driver's too)
 // per wall second, draws_per_s the pictures drawn and presented per second
 // and still whether none was; the last three are of the screen's last
 // picture: what its quads cover drawn with blending and without, in whole
-// pictures, and its draw calls. Without a display (or with --offscreen) the
+// pictures, and its draw calls; redrawn is the mean share of the picture
+// each drawn frame drew again (1: whole frames). Without a display (or with --offscreen) the
 // window is SDL's offscreen one, on the same wall clock. --always-draw
 // draws every step, as the loop did before it learnt to skip still frames,
-// to hold the figures against.
+// to hold the figures against; --whole-frames draws every picture whole,
+// as before the renderer learnt to draw only what changed.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -52,7 +54,7 @@ double wallSeconds() {
 int usage() {
     std::fprintf(stderr,
                  "usage: glintvale-bench idle [--seconds S] [--settle S] [--screen NAME] "
-                 "[--offscreen] [--always-draw]\n");
+                 "[--offscreen] [--always-draw] [--whole-frames]\n");
     return 2;
 }
 
@@ -61,7 +63,7 @@ int usage() {
 int runIdle(int argc, char** argv) {
     double seconds = 5, settle = 4;
     std::string only;
-    bool offscreen = false, alwaysDraw = false;
+    bool offscreen = false, alwaysDraw = false, wholeFrames = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) {
@@ -74,6 +76,8 @@ int runIdle(int argc, char** argv) {
             offscreen = true;
         } else if (a == "--always-draw") {
             alwaysDraw = true;
+        } else if (a == "--whole-frames") {
+            wholeFrames = true;
         } else {
             return usage();
         }
@@ -97,6 +101,7 @@ int runIdle(int argc, char** argv) {
     options.offscreen = offscreen;
     options.size = std::make_pair(768, 1280);
     options.clock = &wallClock;  // an offscreen window steps on it too
+    options.partialRedraw = !wholeFrames;
     {
         GameApplication app;
         platform::sdl::DesktopSession session(app, options);
@@ -104,18 +109,22 @@ int runIdle(int argc, char** argv) {
             std::fprintf(stderr, "idle: %s\n", session.error().c_str());
             return 1;
         }
-        std::printf("idle window=%s seconds=%.1f settle=%.1f draw=%s\n",
+        std::printf("idle window=%s seconds=%.1f settle=%.1f draw=%s back_buffer=%s\n",
                     offscreen ? "offscreen" : "x11", seconds, settle,
-                    alwaysDraw ? "every-step" : "on-change");
+                    alwaysDraw ? "every-step" : "on-change", session.backBufferMethod());
         auto* director = engine::Director::getInstance();
         session.renderer().setMeasureFill(true);
+        double redrawn = 0;  // summed over the frames drawn
         const auto runFor = [&](double s) {
             const double end = wallSeconds() + s;
             while (wallSeconds() < end) {
                 if (alwaysDraw)
                     director->invalidatePicture();
+                const std::uint64_t drawn = director->getDrawnFrames();
                 if (!session.runFrame())
                     return false;
+                if (director->getDrawnFrames() != drawn)
+                    redrawn += session.rendererStats().redrawn;
             }
             return true;
         };
@@ -128,6 +137,7 @@ int runIdle(int argc, char** argv) {
             const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
             const std::uint64_t drawn0 = director->getDrawnFrames(),
                                 steps0 = director->getTotalFrames();
+            redrawn = 0;
             if (!runFor(seconds))
                 break;
             const double wall = wallSeconds() - wall0;
@@ -137,9 +147,10 @@ int runIdle(int argc, char** argv) {
             const auto& last = session.rendererStats();
             std::printf(
                 "idle screen=%s cpu_s_per_s=%.3f draws_per_s=%.1f steps_per_s=%.1f still=%s "
-                "blended_fill=%.2f opaque_fill=%.2f draw_calls=%zu\n",
+                "blended_fill=%.2f opaque_fill=%.2f draw_calls=%zu redrawn=%.3f\n",
                 visit.name, cpu / wall, draws / wall, steps / wall, draws == 0 ? "yes" : "no",
-                last.blendedFill, last.opaqueFill, last.drawCalls);
+                last.blendedFill, last.opaqueFill, last.drawCalls,
+                draws > 0 ? redrawn / draws : 0.0);
             std::fflush(stdout);
         }
     }

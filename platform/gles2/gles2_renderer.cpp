@@ -596,17 +596,61 @@ void Gles2Renderer::endFrame() {
     current_.gatherNs += std::chrono::duration_cast<std::chrono::nanoseconds>(
                              std::chrono::steady_clock::now() - finishStart)
                              .count();
+    const auto& cmds = batch_.commands();
+    // What to draw: all of it, or where this frame differs from the picture
+    // the target still holds (the rest of it is already this frame's).
+    Redraw redraw;
+    const PictureGeometry geometry{
+        viewportW_,    viewportH_,     pictureX_,
+        pictureY_,     pictureW_,      pictureH_,
+        design_.width, design_.height, {border_[0], border_[1], border_[2]}};
+    if (targetAge_ > 0) {
+        // Another framebuffer bound than the last frame's holds nothing of
+        // that frame, whatever the host says.
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        const bool otherTarget = framebuffer != framebufferDrawn_;
+        framebufferDrawn_ = framebuffer;
+        const bool pagesChanged =
+            otherTarget || current_.uploads != uploadsDrawn_ || current_.repacks != repacksDrawn_;
+        redraw = damage_.next({batch_.vertices(), cmds}, geometry, pagesChanged, targetAge_);
+        // Most of the picture changed: one pass over all of it costs less
+        // than a few passes over most of it.
+        if (!redraw.whole && redraw.damage.area() * 10 > geometry.picture().area() * 7)
+            redraw = {};
+    } else {
+        damage_.forget();
+        framebufferDrawn_ = -1;
+    }
+    targetAge_ = 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, viewportW_, viewportH_);
     glClearColor(border_[0], border_[1], border_[2], 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (redraw.whole) {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, viewportW_, viewportH_);
+        glClear(GL_COLOR_BUFFER_BIT);
+        current_.redrawn = 1;
+    } else {
+        // The border lies outside every quad's place: only the picture's
+        // pixels are ever redrawn this way, cleared first as a whole frame
+        // clears them. The rectangles do not overlap: each is cleared, then
+        // each drawn.
+        glEnable(GL_SCISSOR_TEST);
+        for (const DamageRect& r : redraw.damage) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        current_.redrawn = static_cast<double>(redraw.damage.area()) /
+                           static_cast<double>(geometry.picture().area());
+        current_.redrawnRects = redraw.damage.size();
+    }
+    const int passes = redraw.whole ? 1 : redraw.damage.size();
     // GL counts rows from the bottom.
     glViewport(pictureX_, viewportH_ - pictureY_ - pictureH_, pictureW_, pictureH_);
 
-    const auto& cmds = batch_.commands();
-    if (!cmds.empty()) {
+    std::size_t issued = 0;
+    if (!cmds.empty() && passes > 0) {
         std::size_t biggest = 0;
         for (const DrawCommand& c : cmds) biggest = std::max(biggest, c.quadCount);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
@@ -668,41 +712,66 @@ void Gles2Renderer::endFrame() {
         constexpr auto stride = static_cast<GLsizei>(sizeof(engine::QuadVertex));
         int boundPage = -1;
         int boundBlend = -1;
-        for (const DrawCommand& c : cmds) {
-            if (c.page != boundPage) {
-                glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(c.page)]);
-                boundPage = c.page;
-            }
-            if (static_cast<int>(c.blend) != boundBlend) {
-                if (c.blend == engine::BlendMode::Opaque) {
-                    glDisable(GL_BLEND);
-                } else {
-                    glEnable(GL_BLEND);
-                    glBlendFunc(GL_ONE, c.blend == engine::BlendMode::Additive
-                                            ? GL_ONE
-                                            : GL_ONE_MINUS_SRC_ALPHA);
+        for (int pass = 0; pass < passes; ++pass) {
+            const DamageRect* rect = redraw.whole ? nullptr : &redraw.damage[pass];
+            if (rect)
+                glScissor(rect->x0, rect->y0, rect->x1 - rect->x0, rect->y1 - rect->y0);
+            for (const DrawCommand& drawn : cmds) {
+                DrawCommand c = drawn;
+                if (rect) {
+                    // Quads wholly outside what is redrawn change none of its
+                    // pixels: those at either end of a draw are left out.
+                    const auto inside = [&](std::size_t q) {
+                        return geometry.bounds(&verts[q * 4]).overlaps(*rect);
+                    };
+                    std::size_t first = c.firstQuad, end = c.firstQuad + c.quadCount;
+                    while (first < end && !inside(first)) ++first;
+                    while (end > first && !inside(end - 1)) --end;
+                    if (first == end)
+                        continue;
+                    c.firstQuad = first;
+                    c.quadCount = end - first;
                 }
-                boundBlend = static_cast<int>(c.blend);
+                if (c.page != boundPage) {
+                    glBindTexture(GL_TEXTURE_2D, pageTextures_[static_cast<std::size_t>(c.page)]);
+                    boundPage = c.page;
+                }
+                if (static_cast<int>(c.blend) != boundBlend) {
+                    if (c.blend == engine::BlendMode::Opaque) {
+                        glDisable(GL_BLEND);
+                    } else {
+                        glEnable(GL_BLEND);
+                        glBlendFunc(GL_ONE, c.blend == engine::BlendMode::Additive
+                                                ? GL_ONE
+                                                : GL_ONE_MINUS_SRC_ALPHA);
+                    }
+                    boundBlend = static_cast<int>(c.blend);
+                }
+                const std::size_t base = c.firstQuad * 4 * sizeof(engine::QuadVertex);
+                const auto at = [base](std::size_t offset) {
+                    return reinterpret_cast<const void*>(base + offset);
+                };
+                glVertexAttribPointer(static_cast<GLuint>(attrPos_), 2, GL_FLOAT, GL_FALSE, stride,
+                                      at(offsetof(engine::QuadVertex, x)));
+                glVertexAttribPointer(static_cast<GLuint>(attrUv_), 2, GL_FLOAT, GL_FALSE, stride,
+                                      at(offsetof(engine::QuadVertex, u)));
+                glVertexAttribPointer(static_cast<GLuint>(attrColor_), 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                                      stride, at(offsetof(engine::QuadVertex, rgba)));
+                ++issued;
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.quadCount * 6),
+                               uintIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
             }
-            const std::size_t base = c.firstQuad * 4 * sizeof(engine::QuadVertex);
-            const auto at = [base](std::size_t offset) {
-                return reinterpret_cast<const void*>(base + offset);
-            };
-            glVertexAttribPointer(static_cast<GLuint>(attrPos_), 2, GL_FLOAT, GL_FALSE, stride,
-                                  at(offsetof(engine::QuadVertex, x)));
-            glVertexAttribPointer(static_cast<GLuint>(attrUv_), 2, GL_FLOAT, GL_FALSE, stride,
-                                  at(offsetof(engine::QuadVertex, u)));
-            glVertexAttribPointer(static_cast<GLuint>(attrColor_), 4, GL_UNSIGNED_BYTE, GL_TRUE,
-                                  stride, at(offsetof(engine::QuadVertex, rgba)));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.quadCount * 6),
-                           uintIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
         }
     }
+    if (!redraw.whole)
+        glDisable(GL_SCISSOR_TEST);
+    uploadsDrawn_ = current_.uploads;
+    repacksDrawn_ = current_.repacks;
     // Hand the frame to the GL now. A swap that does not flush (an offscreen
     // surface's) would otherwise let a software rasteriser bin frame after
     // frame into one ever larger command scene.
     glFlush();
-    current_.drawCalls = cmds.size();
+    current_.drawCalls = issued;
     current_.quads = batch_.quadCount();
     if (measureFill_) {
         const auto verts = batch_.vertices();

@@ -20,6 +20,7 @@
 
 #include "engine/render/renderer.h"
 #include "platform/gles2/atlas_layout.h"
+#include "platform/gles2/frame_damage.h"
 #include "platform/gles2/quad_batch.h"
 
 namespace platform::gles2 {
@@ -41,6 +42,10 @@ struct RendererStats {
     // were drawn, cut to what of their images shows).
     double blendedFill = 0;
     double opaqueFill = 0;
+    // What of the picture the frame drew again, in whole pictures: 1 when
+    // drawn whole, less when only what changed was (see setTargetAge).
+    double redrawn = 1;
+    int redrawnRects = 0;  // the rectangles it took; 0 when drawn whole
 };
 
 class Gles2Renderer final : public engine::Renderer {
@@ -61,6 +66,12 @@ class Gles2Renderer final : public engine::Renderer {
     // Colour (0..1) of what the game does not draw on: the border around
     // the picture. Black unless set.
     void setBorderColour(float r, float g, float b);
+    // What the target holds as the next frame begins: the picture of this
+    // many frames ago (1: the last one drawn into it), or 0 if that is not
+    // known. With 1 or more only what changed since that picture is drawn,
+    // the rest left as it is; with 0 the frame is drawn whole. Good for one
+    // frame: the host says it again before every frame it knows it for.
+    void setTargetAge(int frames) { targetAge_ = frames; }
 
     void beginFrame(engine::Size designSize) override;
     void drawQuads(engine::Texture& texture, engine::BlendMode blend, const engine::Quad* quads,
@@ -109,6 +120,12 @@ class Gles2Renderer final : public engine::Renderer {
     bool rescaledThisFrame_ = false;  // an image was read at another density
     std::uint64_t frameNumber_ = 0;
     QuadBatch batch_;
+    FrameDamage damage_;
+    int targetAge_ = 0;
+    // Page writes as of the last frame drawn: any since means equal
+    // texture coordinates may show other pixels.
+    int uploadsDrawn_ = -1, repacksDrawn_ = -1;
+    int framebufferDrawn_ = -1;  // GL name of the last frame's target
     bool uintIndices_ = false;
     unsigned program_ = 0, ibo_ = 0;
     // Vertex buffers used in turn, so a frame never writes into the buffer

@@ -39,6 +39,9 @@ struct DesktopOptions {
     // (default SDL_Delay); tests inject both.
     engine::FrameClock* clock = nullptr;
     std::function<void(double seconds)> wait;
+    // Draw only what changed where the window (or screenshot target) is
+    // known to hold the last picture; off: every picture drawn whole.
+    bool partialRedraw = true;
 };
 
 // Runs the game in a window until it ends; returns the process exit status.

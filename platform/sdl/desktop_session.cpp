@@ -150,18 +150,21 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
 
     app_.initGLContextAttrs();
     const engine::GLContextAttrs attrs = engine::GLView::getGLContextAttrs();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attrs.multisamplingCount > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisamplingCount);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    const auto askForContext = [&attrs] {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attrs.multisamplingCount > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisamplingCount);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    };
+    askForContext();
 
     int w = kShotWidth, h = kShotHeight;
     if (options.size) {
@@ -176,19 +179,54 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
             initialWindowSize(w, h);
         flags |= SDL_WINDOW_RESIZABLE;
     }
-    window_ =
-        SDL_CreateWindow("Glintvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    // On X11 SDL makes a GLES context through GLX unless told otherwise.
+    // GLX cannot say whether a window's back buffer keeps its picture over
+    // a swap; EGL can (see BackBuffer), and then only what changed is
+    // drawn. So EGL first, and GLX when EGL makes no window or context.
+    // SDL_VIDEO_X11_FORCE_EGL in the environment decides instead.
+    const bool eglFirst = options.partialRedraw &&
+                          std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 &&
+                          !std::getenv("SDL_VIDEO_X11_FORCE_EGL");
+    const auto openWindow = [&] {
+        window_ = SDL_CreateWindow("Glintvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                   h, flags);
+        if (window_)
+            context_ = SDL_GL_CreateContext(window_);
+    };
+    if (eglFirst) {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        openWindow();
+        if (!context_) {
+            engine::logInfo(std::string("desktop: no EGL context on X11 (") + SDL_GetError() +
+                            "), GLX instead");
+            if (window_)
+                SDL_DestroyWindow(window_);
+            window_ = nullptr;
+            // SDL's video part keeps to EGL once it tried it: it starts
+            // again, and the context is asked for anew.
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                error_ = std::string("cannot start SDL video again for GLX: ") + SDL_GetError();
+                return;
+            }
+            askForContext();
+        }
+    }
+    if (!window_)
+        openWindow();
     if (!window_) {
         error_ = std::string("cannot open a window: ") + SDL_GetError();
         return;
     }
-    context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error_ = std::string("cannot create an OpenGL ES 2.0 context: ") + SDL_GetError();
         return;
     }
     SDL_GL_MakeCurrent(window_, context_);
     keepGlDriverLoadedForLeakChecks();
+    if (options.partialRedraw)
+        backBuffer_.useCurrentContext();
     // A visible window steps on the wall clock and presents as often as the
     // display lets it; offscreen runs step once a frame, unpaced.
     vsync_ = window && SDL_GL_SetSwapInterval(1) == 0;
@@ -208,7 +246,8 @@ DesktopSession::DesktopSession(engine::Application& app, const DesktopOptions& o
     engine::logInfo("desktop: " + gles2::Gles2Renderer::glRendererString() + " (video driver " +
                     SDL_GetCurrentVideoDriver() + "), window " + std::to_string(w) + "x" +
                     std::to_string(h) + ", drawable " + std::to_string(dw) + "x" +
-                    std::to_string(dh) + (vsync_ ? ", vsync" : ""));
+                    std::to_string(dh) + (vsync_ ? ", vsync" : "") + ", back buffer " +
+                    backBuffer_.method());
 
     renderer_ = std::make_unique<gles2::Gles2Renderer>();
     maxTextureSize_ = gles2::Gles2Renderer::maxTextureSize();
@@ -337,11 +376,13 @@ void DesktopSession::handle(const SDL_Event& ev) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 updateGeometry();
                 Director::getInstance()->invalidatePicture();
+                pictureLost_ = true;
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
                 // The window system lost what was shown: draw it again even
-                // on a still screen.
+                // on a still screen, and whole.
                 Director::getInstance()->invalidatePicture();
+                pictureLost_ = true;
                 break;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
@@ -356,6 +397,7 @@ void DesktopSession::handle(const SDL_Event& ev) {
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_MAXIMIZED:
                 Director::getInstance()->invalidatePicture();
+                pictureLost_ = true;
                 if (background_) {
                     background_ = false;
                     app_.applicationWillEnterForeground();
@@ -458,9 +500,12 @@ bool DesktopSession::runFrame() {
     if (!done_ || screenshotFrame_) {
         auto* director = Director::getInstance();
         const bool shot = screenshotFrame_ && frame_ >= *screenshotFrame_;
+        // A screenshot is always a picture drawn whole.
+        renderer_->setTargetAge(shot || pictureLost_ ? 0 : targetAge());
         if (shot)
             director->drawScene();
         if (shot || director->drawSceneIfChanged()) {
+            pictureLost_ = false;
             ++presented_;
             giveBackFreedMemory();
         }
@@ -478,6 +523,15 @@ bool DesktopSession::runFrame() {
         return false;
     }
     return true;
+}
+
+int DesktopSession::targetAge() const {
+    if (!options_.partialRedraw)
+        return 0;
+    // The screenshot target is a texture of ours: nothing swaps it away.
+    if (target_)
+        return 1;
+    return backBuffer_.age();
 }
 
 void DesktopSession::giveBackFreedMemory() {

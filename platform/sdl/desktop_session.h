@@ -27,6 +27,7 @@
 #include "platform/gles2/gles2_renderer.h"
 #include "platform/input_injector.h"
 #include "platform/input_session.h"
+#include "platform/sdl/back_buffer.h"
 #include "platform/sdl/desktop_runtime.h"
 #include "platform/sdl/display_probe.h"
 #include "platform/sdl/input_translator.h"
@@ -70,6 +71,12 @@ class DesktopSession {
     gles2::Gles2Renderer& renderer() { return *renderer_; }
     ViewGeometry geometry() const { return geometry_; }
     SDL_Window* window() const { return window_; }
+    // How the window's back buffer is known to keep its picture: see
+    // BackBuffer::method.
+    const char* backBufferMethod() const { return backBuffer_.method(); }
+    // The next picture is drawn whole: what it is drawn into was changed
+    // behind the session's back.
+    void invalidatePicture() { pictureLost_ = true; }
 
   private:
     void handle(const SDL_Event& event);
@@ -81,6 +88,9 @@ class DesktopSession {
     // After a frame that laid the texture pages out afresh, hands the heap
     // memory freed by it back to the system.
     void giveBackFreedMemory();
+    // What the drawing target holds as the next picture is drawn, for the
+    // renderer to draw only what changed since.
+    int targetAge() const;
     int repacksSeen_ = 0;
 
     engine::Application& app_;
@@ -121,6 +131,10 @@ class DesktopSession {
     std::function<void(double)> wait_;
     std::uint64_t presented_ = 0;
     int maxTextureSize_ = 0;
+    BackBuffer backBuffer_;
+    // The window system lost or reshaped what was shown: the next picture
+    // is drawn whole.
+    bool pictureLost_ = true;
 };
 
 }  // namespace platform::sdl

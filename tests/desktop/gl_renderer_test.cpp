@@ -672,3 +672,60 @@ TEST_F(GlRenderer, AnImageWithNoTransparentPixelAtFullOpacityIsDrawnWithoutBlend
             expectNear(at(px, 10, 10), {0, 0, 255}, "opaque blue");
     }
 }
+
+TEST_F(GlRenderer, ATargetThatKeepsItsPictureGetsOnlyWhatChangedAndWhatCannotBeComparedWhole) {
+    Texture& ground = keep(solid(4, 4, {90, 90, 90}, "ground"));
+    Texture& square = keep(solid(4, 4, {255, 0, 0}, "square"));
+    Texture& label = keep(solid(4, 4, {0, 0, 255}, "label"));
+    // The ground, a square at x, and a label in the top-left corner; the
+    // target said to hold the picture of `age` frames ago.
+    const auto frame = [&](float x, int age) {
+        begin();
+        draw(ground, rect(0, 0, 64, 64));
+        draw(square, rect(x, 8, x + 8, 16));
+        draw(label, rect(0, 56, 8, 64));
+        renderer->setTargetAge(age);
+        renderer->endFrame();
+        return renderer->lastFrame();
+    };
+    // What the target holds now, then the same frame drawn whole.
+    const auto expectAsIfWhole = [&](float x, const char* what) {
+        const std::vector<std::uint8_t> kept = target->readPixels();
+        frame(x, 0);
+        EXPECT_TRUE(kept == target->readPixels()) << what << ": not the picture drawn whole";
+    };
+
+    EXPECT_EQ(frame(8, 1).redrawn, 1) << "nothing to compare the first frame with";
+    const auto still = frame(8, 1);
+    EXPECT_EQ(still.redrawn, 0);
+    EXPECT_EQ(still.drawCalls, 0u);
+    expectNear(at(target->readPixels(), 12, 52), {255, 0, 0}, "the square, kept");
+
+    const auto moved = frame(40, 1);
+    EXPECT_GT(moved.redrawn, 0);
+    EXPECT_LT(moved.redrawn, 0.25) << "the square's old place and its new one";
+    const std::vector<std::uint8_t> px = target->readPixels();
+    expectNear(at(px, 44, 52), {255, 0, 0}, "the square where it went");
+    expectNear(at(px, 12, 52), {90, 90, 90}, "the ground where it was");
+    expectAsIfWhole(40, "moved");
+
+    frame(40, 1);
+    label.replacePixels(4, 4, opaquePixels(4, 4, {0, 255, 0}));
+    EXPECT_EQ(frame(40, 1).redrawn, 1) << "an image written to: its quads alone do not tell";
+    expectNear(at(target->readPixels(), 4, 4), {0, 255, 0}, "the new text");
+
+    frame(40, 1);
+    EXPECT_EQ(frame(40, 0).redrawn, 1) << "a target whose picture is not known";
+
+    frame(40, 1);
+    renderer->setViewport(kSize, kSize, 0, 0, kSize, kSize / 2);
+    EXPECT_EQ(frame(40, 1).redrawn, 1) << "the picture reshaped";
+    renderer->setViewport(kSize, kSize);
+
+    frame(40, 1);
+    {
+        OffscreenTarget other(kSize, kSize);
+        ASSERT_TRUE(other.isComplete());
+        EXPECT_EQ(frame(40, 1).redrawn, 1) << "another framebuffer holds nothing of the last frame";
+    }
+}

@@ -2,9 +2,12 @@
 // pushed as SDL events between frames, as a window system would deliver it.
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -161,6 +164,7 @@ class DesktopSessionTest : public ::testing::Test {
     desktop_test::Image nextPicture(int w, int h) {
         platform::sdl::OffscreenTarget target(w, h);
         EXPECT_TRUE(target.isComplete());
+        session->invalidatePicture();  // a new target holds no picture yet
         frames(1);
         return {w, h, target.readPixels()};
     }
@@ -305,6 +309,69 @@ TEST_F(DesktopSessionTest, EveryScreenATileLeadsToDrawsInAtMostEightCalls) {
         EXPECT_LE(calls, 8u) << screen;
     }
     std::cout << '\n';
+}
+
+TEST_F(DesktopSessionTest, PicturesDrawnOnlyWhereTheyChangedAreThePicturesDrawnWhole) {
+    // A child's way through: the main screen swaying and dusting, its
+    // play button, room selection settling, a room with its hint hand.
+    // Every few frames the picture as drawn (only what changed, over what
+    // the window kept) is read back, then the same frame is drawn whole
+    // and read back: the two must be the same, byte for byte.
+    start();
+    const auto g = session->geometry();
+    const auto readBack = [&] {
+        std::vector<std::uint8_t> px(static_cast<std::size_t>(g.drawableW) * g.drawableH * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, g.drawableW, g.drawableH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    int checked = 0, partial = 0, severalRects = 0;
+    double leastRedrawn = 1;
+    const auto play = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_NO_FATAL_FAILURE(frames(1));
+            const double redrawn = session->rendererStats().redrawn;
+            if (redrawn < 1) {
+                ++partial;
+                severalRects += session->rendererStats().redrawnRects > 1;
+                leastRedrawn = std::min(leastRedrawn, redrawn);
+            }
+            if (i % 3 != 0)
+                continue;
+            const std::vector<std::uint8_t> asDrawn = readBack();
+            session->renderer().setTargetAge(0);
+            Director::getInstance()->drawScene();
+            const std::vector<std::uint8_t> whole = readBack();
+            ++checked;
+            if (asDrawn != whole) {
+                std::size_t differ = 0, first = 0;
+                for (std::size_t k = 0; k < whole.size(); k += 4) {
+                    if (std::memcmp(&asDrawn[k], &whole[k], 4) != 0 && differ++ == 0)
+                        first = k / 4;
+                }
+                FAIL() << screenName() << " frame " << session->frame() << ": " << differ
+                       << " pixels differ from the picture drawn whole, the first at ("
+                       << first % static_cast<std::size_t>(g.drawableW) << ", "
+                       << first / static_cast<std::size_t>(g.drawableW) << " from the bottom)";
+            }
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(play(240));
+    ASSERT_EQ(screenName(), "Main_screen");
+    click("PlayBtn.png");
+    ASSERT_NO_FATAL_FAILURE(play(210));
+    ASSERT_EQ(screenName(), "Level_screen");
+    click("Level_1.png");
+    ASSERT_NO_FATAL_FAILURE(play(420));
+    EXPECT_NE(screenName(), "Level_screen");
+    std::cout << "back buffer " << session->backBufferMethod() << ": " << checked
+              << " pictures compared, " << partial << " drawn in part (" << severalRects
+              << " in several rectangles), the least " << leastRedrawn * 100
+              << "% of the picture\n";
+    EXPECT_GT(checked, 250);
+    EXPECT_GT(partial, 100) << "the offscreen window's single buffer keeps its picture: most "
+                               "animated frames draw only what changed";
+    EXPECT_GT(severalRects, 20) << "the title's sway and the dust apart";
 }
 
 TEST_F(DesktopSessionTest, AResizedWindowKeepsTouchesOnTheirDesignPoints) {
