@@ -12,7 +12,11 @@ bool createWebGLContext(const engine::GLContextAttrs& attrs, std::string& error)
     a.stencil = attrs.stencilBits > 0;
     a.antialias = attrs.multisamplingCount > 0;
     a.premultipliedAlpha = true;  // the renderer draws premultiplied colour
-    a.preserveDrawingBuffer = false;
+    // The drawing buffer keeps its picture after the page is composited, so
+    // an animated frame draws again only where it changed (the renderer
+    // told the canvas holds the last picture). The browser copies the
+    // buffer to the page instead of swapping it.
+    a.preserveDrawingBuffer = true;
     a.majorVersion = 1;
     a.minorVersion = 0;
     a.enableExtensionsByDefault = true;  // OES_element_index_uint among them
