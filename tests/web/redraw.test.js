@@ -4,7 +4,7 @@
 // each time the canvas's pixels as drawn are read back, the same frame is
 // drawn again whole (window.glintvale.drawWhole) and read back, and the two
 // compared. The main screen sways and dusts, room selection settles, the
-// living room's hint hand moves.
+// living room's hint hand moves; the window is shrunk on the way.
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
@@ -68,6 +68,16 @@ test('pictures drawn only where they changed are the pictures drawn whole', asyn
 
   assert.equal(await s.screen(page), 'Main_screen');
   await check(40, 3);
+  // A window shrunk while held: the new canvas size, which the browser
+  // cleared, is drawn at once and whole; then in part again.
+  const height = () => page.evaluate(() => document.getElementById('canvas').height);
+  await playOn(3);
+  assert.ok(await page.evaluate(() => window.glintvale.redrawn()) < 1, 'the main screen is drawn in part');
+  const was = await height();
+  await page.setViewport(360, 600, 1);
+  await s.waitFor(page, (h) => document.getElementById('canvas').height !== h, was);
+  assert.equal(await page.evaluate(() => window.glintvale.redrawn()), 1, 'a new canvas size is drawn whole');
+  await check(20, 3);
   await playOn(60);  // screens listen 2 s after they open
   await tap('Level_screen', 0);
   await check(20, 3);
