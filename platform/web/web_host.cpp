@@ -46,7 +46,9 @@ WebHost::~WebHost() {
 
 bool WebHost::start(std::string& error) {
     app_.initGLContextAttrs();
-    if (!createWebGLContext(engine::GLView::getGLContextAttrs(), error))
+    // The canvas keeps its picture: an animated frame draws again only
+    // where it changed (see draw()).
+    if (!createWebGLContext(engine::GLView::getGLContextAttrs(), true, error))
         return false;
     engine::logInfo("web: " + gles2::Gles2Renderer::glRendererString());
     renderer_ = std::make_unique<gles2::Gles2Renderer>();
