@@ -8,6 +8,7 @@
 //   --hold-at N          tests only: hold after frame N (window.glintvale.playOn)
 //   --no-parental-gate   open the privacy page without the grown-ups' check
 //   --always-draw        benchmarks only: draw every frame that steps, still or not
+//   --whole-frames       tests and benchmarks only: draw every picture whole
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -247,6 +248,16 @@ EMSCRIPTEN_KEEPALIVE void glintvale_play_on(double frames) {
         gHost->playOn(static_cast<std::uint64_t>(frames));
 }
 
+// window.glintvale.drawWhole() and redrawn(): the tests' check that a
+// picture drawn only where it changed is the one drawn whole.
+EMSCRIPTEN_KEEPALIVE void glintvale_draw_whole() {
+    if (gHost)
+        gHost->drawWhole();
+}
+EMSCRIPTEN_KEEPALIVE double glintvale_redrawn() {
+    return gHost ? gHost->lastRedrawn() : 1;
+}
+
 }  // extern "C"
 
 int main(int argc, char** argv) {
@@ -261,6 +272,10 @@ int main(int argc, char** argv) {
         }
         if (flag == "--always-draw") {
             options.alwaysDraw = true;
+            continue;
+        }
+        if (flag == "--whole-frames") {
+            options.wholeFrames = true;
             continue;
         }
         if (i + 1 >= argc)

@@ -144,7 +144,8 @@ int main() {
     b.seconds = bunnymark_param("seconds", 5);
     b.warmup = bunnymark_param("warmup", 1);
     std::string error;
-    if (b.count == 0 || !platform::web::createWebGLContext(engine::GLContextAttrs{}, error)) {
+    if (b.count == 0 ||
+        !platform::web::createWebGLContext(engine::GLContextAttrs{}, false, error)) {
         bunnymark_error(error.empty() ? "count must be positive" : error.c_str());
         return 1;
     }

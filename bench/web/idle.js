@@ -5,7 +5,7 @@
 // screen, its title swaying) and a room with its hint hand (the living
 // room), each left alone for --settle seconds and then measured for
 // --seconds. For each it prints
-//   idle web=ENGINE draw=on-change|every-step screen=NAME cpu_s_per_s=…
+//   idle web=ENGINE draw=on-change|every-step|whole screen=NAME cpu_s_per_s=…
 //        gpu_s_per_s=… renderer_s_per_s=… browser_s_per_s=… other_s_per_s=…
 //        [display_s_per_s=…]
 //        [main_busy=…] frames_per_s=… steps_per_s=… pictures_per_s=… gl_calls_per_s=…
@@ -20,18 +20,21 @@
 // counted in cpu_s_per_s; main_busy the share of the wall time the page's
 // main thread ran tasks (Chromium's DevTools metric TaskDuration).
 // frames_per_s are the page's animation frames, steps_per_s the game's
-// steps, pictures_per_s the pictures it drew (one clear each) and
+// steps, pictures_per_s the pictures it drew (animation frames that
+// cleared: one clear when whole, one a rectangle when only what changed) and
 // gl_calls_per_s its clears and draw calls; audio the audio context's
 // state (running: the music plays).
 //
 //   node bench/web/idle.js [--seconds S] [--settle S] [--runs N]
-//                          [--engine chromium,firefox,webkit] [--draw on-change,every-step]
+//                          [--engine chromium,firefox,webkit] [--draw on-change,every-step,whole]
 //                          [--site DIR] [--list]
 //
 // --draw every-step draws every frame that steps, as the loop did before it
 // skipped still pictures (the tests' copy of the site's `always_draw=1`),
 // to hold the figures against; both by default, in turn, each a fresh
-// browser (the order alternates from run to run). --list prints each
+// browser (the order alternates from run to run). --draw whole draws on
+// change too, but every picture whole (`whole_frames=1`), as before only
+// where the picture moved was drawn. --list prints each
 // process's CPU seconds too, and the part it was counted in. The tests'
 // copy of the site is served for both (build/web/test-site: tools/web.sh
 // --no-serve builds it), with a PulseAudio null sink of the bench's own so
@@ -58,7 +61,8 @@ const engines = option('--engine', process.env.GLINTVALE_BROWSER || 'chromium').
 const draws = option('--draw', 'on-change,every-step').split(',').filter(Boolean);
 const listProcesses = args.includes('--list');
 if (!(seconds > 0) || !(settleSeconds >= 0) || !(runs >= 1)) throw new Error('--seconds, --settle and --runs need numbers');
-for (const d of draws) if (!['on-change', 'every-step'].includes(d)) throw new Error('--draw is on-change or every-step');
+const QUERY = { 'on-change': '', 'every-step': '?always_draw=1', whole: '?whole_frames=1' };
+for (const d of draws) if (!(d in QUERY)) throw new Error('--draw is on-change, every-step or whole');
 
 // One engine per process: the driver picks its engine when it is loaded.
 if (engines.length > 1) {
@@ -168,9 +172,16 @@ async function startPulse() {
 // and its main loop look these up on every call.
 function countCalls() {
   if (window.idleCounts) return;
-  const c = window.idleCounts = { frames: 0, clears: 0, draws: 0 };
+  const c = window.idleCounts = { frames: 0, pictures: 0, clears: 0, draws: 0 };
   const raf = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (fn) => raf((t) => { c.frames++; fn(t); });
+  // A picture is an animation frame that cleared: once when drawn whole,
+  // once a rectangle when drawn only where it changed.
+  window.requestAnimationFrame = (fn) => raf((t) => {
+    c.frames++;
+    const clears = c.clears;
+    fn(t);
+    if (c.clears > clears) c.pictures++;
+  });
   for (const name of ['WebGLRenderingContext', 'WebGL2RenderingContext']) {
     const proto = window[name] && window[name].prototype;
     if (!proto) continue;
@@ -214,7 +225,7 @@ async function measure(page, cdp, draw, screen) {
   const row = { engine, draw, screen, cpu: per(cpu.gpu + cpu.renderer + cpu.browser + cpu.other), gpu: per(cpu.gpu),
     renderer: per(cpu.renderer), browser: per(cpu.browser), other: per(cpu.other), display: engine === 'chromium' ? null : per(cpu.display),
     busy: t0 === null ? null : per(t1 - t0), frames: per(c1.frames - c0.frames), steps: per(c1.steps - c0.steps),
-    pictures: per(c1.clears - c0.clears), gl: per(c1.clears - c0.clears + c1.draws - c0.draws) };
+    pictures: per(c1.pictures - c0.pictures), gl: per(c1.clears - c0.clears + c1.draws - c0.draws) };
   console.log(`idle web=${engine} draw=${draw} screen=${screen} cpu_s_per_s=${row.cpu.toFixed(3)} ` +
     `gpu_s_per_s=${row.gpu.toFixed(3)} renderer_s_per_s=${row.renderer.toFixed(3)} ` +
     `browser_s_per_s=${row.browser.toFixed(3)} other_s_per_s=${row.other.toFixed(3)}` +
@@ -235,7 +246,7 @@ async function visit(server, draw) {
     const page = await b.page();
     const cdp = engine === 'chromium' ? await page.raw.createCDPSession() : null;
     if (cdp) await cdp.send('Performance.enable');
-    await page.goto(`${server.origin}/${draw === 'every-step' ? '?always_draw=1' : ''}`);
+    await page.goto(`${server.origin}/${QUERY[draw]}`);
     await s.waitScreen(page, 'Main_screen', 60000);
     // The rest of the house downloads after the first frame: not an idle cost.
     await s.waitFor(page, () => ['kept', 'failed'].includes(window.glintvale.offline()), null, 120000);

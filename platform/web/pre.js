@@ -178,6 +178,10 @@ window.glintvale = {
   // game has stopped stepping, playOn(n) for n more frames, playOn(0) on.
   held: function() { return glintvaleRunning() ? Module['_glintvale_held']() === 1 : false; },
   playOn: function(n) { if (glintvaleRunning()) Module['_glintvale_play_on'](n || 0); },
+  // The picture drawn again at once, whole; and the share of the picture
+  // the last frame drew (1: whole; less: only where it changed).
+  drawWhole: function() { if (glintvaleRunning()) Module['_glintvale_draw_whole'](); },
+  redrawn: function() { return glintvaleRunning() ? Module['_glintvale_redrawn']() : 1; },
   storeWrites: function() { return Module['glintvaleStoreWrites'] || 0; },
   // Which art the page loaded ('1x' or '2x'), and the offline copy:
   // 'none', 'keeping', then 'kept' (or 'failed').

@@ -46,7 +46,9 @@ WebHost::~WebHost() {
 
 bool WebHost::start(std::string& error) {
     app_.initGLContextAttrs();
-    if (!createWebGLContext(engine::GLView::getGLContextAttrs(), error))
+    // The canvas keeps its picture: an animated frame draws again only
+    // where it changed (see draw()).
+    if (!createWebGLContext(engine::GLView::getGLContextAttrs(), true, error))
         return false;
     engine::logInfo("web: " + gles2::Gles2Renderer::glRendererString());
     renderer_ = std::make_unique<gles2::Gles2Renderer>();
@@ -96,7 +98,9 @@ bool WebHost::updateSize() {
         return false;
     width_ = w;
     height_ = h;
-    Director::getInstance()->invalidatePicture();  // a new drawing buffer shows nothing yet
+    // A new drawing buffer shows nothing yet: drawn again, whole.
+    Director::getInstance()->invalidatePicture();
+    pictureLost_ = true;
     view_->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
     renderer_->setViewport(w, h);
     applyDensity();
@@ -126,15 +130,45 @@ void WebHost::contentArrived() {
     applyDensity();
     // The picture at the new density at once, as after a resize (the game
     // may have stopped at its frame limit).
-    if (textures->getContentScale() != before && !hidden_)
-        Director::getInstance()->drawScene();
+    if (textures->getContentScale() != before && !hidden_) {
+        pictureLost_ = true;  // every image is another one
+        draw(true);
+    }
+}
+
+void WebHost::drawWhole() {
+    if (hidden_ || frame_ == 0 || finished_)
+        return;
+    pictureLost_ = true;
+    draw(true);
+}
+
+double WebHost::lastRedrawn() const {
+    return renderer_ ? renderer_->lastFrame().redrawn : 1;
+}
+
+bool WebHost::draw(bool always) {
+    auto* director = Director::getInstance();
+    // With preserveDrawingBuffer the canvas keeps what was last drawn into
+    // it, whatever the browser composited since. The bench's every-step
+    // drawing is the loop's of before: every picture whole.
+    const bool whole = pictureLost_ || options_.wholeFrames || options_.alwaysDraw;
+    renderer_->setTargetAge(whole ? 0 : 1);
+    bool drawn = true;
+    if (always)
+        director->drawScene();
+    else
+        drawn = director->drawSceneIfChanged();
+    if (drawn)
+        pictureLost_ = false;
+    return drawn;
 }
 
 void WebHost::canvasResized() {
     if (hidden_ || frame_ == 0)
         return;  // nothing shows, or nothing was drawn yet
     if (updateSize())
-        Director::getInstance()->drawScene();
+        draw(true);
 }
 
 void WebHost::apply(const InputEvent& event) {
@@ -218,7 +252,10 @@ void WebHost::setHidden(bool hidden) {
         store_->flush();
     } else {
         app_.applicationWillEnterForeground();
+        // A browser may keep the drawing buffer of a hidden page or not:
+        // the picture is drawn again, whole.
         Director::getInstance()->invalidatePicture();
+        pictureLost_ = true;
         if (!held_)
             pacer_.resume();  // the time away is not owed
     }
@@ -257,7 +294,7 @@ void WebHost::animationFrame(double nowMs) {
         director->invalidatePicture();
     // Nothing changed: no GL call at all, so the browser keeps showing the
     // last picture and composites nothing new.
-    director->drawSceneIfChanged();
+    draw(false);
     if (first)
         glintvale_first_frame();
 }

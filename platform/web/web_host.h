@@ -43,9 +43,13 @@ struct WebOptions {
     std::optional<InputScript> script;    // replayed from frame 0
     std::optional<std::uint64_t> frames;  // stop after N frames (replay: N more after it)
     std::optional<std::uint64_t> holdAt;  // tests: hold after frame N (see held())
-    // Benchmarks: draw every animation frame that steps, still or not, as
-    // the loop did before it skipped still pictures, to hold figures against.
+    // Benchmarks: draw every animation frame that steps, still or not, and
+    // whole, as the loop did before it skipped still pictures, to hold
+    // figures against.
     bool alwaysDraw = false;
+    // Tests and benchmarks: draw every picture whole, as before the
+    // renderer drew only what changed over the canvas's last picture.
+    bool wholeFrames = false;
     bool denseArt = true;  // the page loaded the 2x art
 };
 
@@ -92,12 +96,19 @@ class WebHost {
     // A package of content the page loaded after the start is in place
     // (the 1x art of a dense visit among them: then it is drawn).
     void contentArrived();
+    // Tests: the picture drawn again at once, whole, over what the canvas
+    // holds; and what share of the picture the last frame drew (1: whole).
+    void drawWhole();
+    double lastRedrawn() const;
 
   private:
     void apply(const InputEvent& event);
     bool updateSize();  // true if the canvas has a new size
     void applyDensity();
     void finish();
+    // Draws the picture (only when it changed, unless `always`): only where
+    // it changed while the canvas still holds the last one. True if drawn.
+    bool draw(bool always);
     // One fixed step of the game; true when the game is leaving the page.
     bool stepOnce();
 
@@ -121,6 +132,9 @@ class WebHost {
     int width_ = 0, height_ = 0;
     int maxTextureSize_ = 0;
     bool hidden_ = false;
+    // The canvas holds no picture of ours (nothing drawn yet, a new size,
+    // the page shown again): the next picture is drawn whole.
+    bool pictureLost_ = true;
     bool held_ = false;
     bool finished_ = false;
 };

@@ -4,7 +4,7 @@
 
 namespace platform::web {
 
-bool createWebGLContext(const engine::GLContextAttrs& attrs, std::string& error) {
+bool createWebGLContext(const engine::GLContextAttrs& attrs, bool keepPicture, std::string& error) {
     EmscriptenWebGLContextAttributes a;
     emscripten_webgl_init_context_attributes(&a);
     a.alpha = attrs.alphaBits > 0;
@@ -12,7 +12,7 @@ bool createWebGLContext(const engine::GLContextAttrs& attrs, std::string& error)
     a.stencil = attrs.stencilBits > 0;
     a.antialias = attrs.multisamplingCount > 0;
     a.premultipliedAlpha = true;  // the renderer draws premultiplied colour
-    a.preserveDrawingBuffer = false;
+    a.preserveDrawingBuffer = keepPicture;
     a.majorVersion = 1;
     a.minorVersion = 0;
     a.enableExtensionsByDefault = true;  // OES_element_index_uint among them

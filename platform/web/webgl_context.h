@@ -11,8 +11,11 @@ namespace platform::web {
 // The canvas the game draws into, as an html5.h selector.
 inline constexpr const char* kCanvas = "#canvas";
 
-// False (and why) if the browser gives no WebGL.
-bool createWebGLContext(const engine::GLContextAttrs& attrs, std::string& error);
+// False (and why) if the browser gives no WebGL. With `keepPicture` the
+// drawing buffer keeps its picture after the page is composited
+// (preserveDrawingBuffer), so a frame may draw only what changed; the
+// browser then copies the buffer to the page instead of swapping it.
+bool createWebGLContext(const engine::GLContextAttrs& attrs, bool keepPicture, std::string& error);
 
 // The canvas's drawing-buffer size in pixels.
 void canvasPixelSize(int& width, int& height);

@@ -27,8 +27,12 @@
     canvas.style.left = left + (W - w) / 2 + 'px';
     canvas.style.top = top + (H - h) / 2 + 'px';
     var dpr = window.devicePixelRatio || 1;
-    canvas.width = Math.max(1, Math.round(w * dpr));
-    canvas.height = Math.max(1, Math.round(h * dpr));
+    // Setting a canvas's size, even to the size it has, clears its drawing
+    // buffer: only a new size is set, which the game then draws again at
+    // once; a resize that leaves it as it was keeps the picture.
+    var pw = Math.max(1, Math.round(w * dpr)), ph = Math.max(1, Math.round(h * dpr));
+    if (canvas.width !== pw) canvas.width = pw;
+    if (canvas.height !== ph) canvas.height = ph;
   }
   layout();
   window.addEventListener('resize', layout);
