@@ -44,7 +44,7 @@
 // Pin it to cores with taskset (the browser inherits the mask). A figure,
 // not a check: it fails only when the page cannot be driven.
 'use strict';
-const { spawn, spawnSync } = require('node:child_process');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -78,6 +78,7 @@ if (engines.length > 1) {
 process.env.GLINTVALE_BROWSER = engines[0];
 const root = path.resolve(__dirname, '..', '..');
 const s = require(path.join(root, 'tests', 'web', 'support.js'));
+const { startPulse } = require(path.join(root, 'tests', 'web', 'pulse.js'));
 const site = path.resolve(option('--site', s.testSite));
 const engine = s.driver.engine;
 
@@ -145,24 +146,6 @@ function cpuBetween(before, after) {
     sum[k] += p.cpu - (before.has(p.pid) ? before.get(p.pid).cpu : 0);
   }
   return sum;
-}
-
-// PulseAudio with only a null sink, as the browser tests have (run.js).
-async function startPulse() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-pulse-'));
-  const socket = path.join(dir, 'native');
-  const p = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
-    '--disallow-exit', '--log-target=stderr', '--log-level=error', '--load=module-null-sink sink_name=glintvale',
-    `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`],
-  { stdio: ['ignore', 'ignore', 'ignore'], env: { ...process.env, HOME: dir, XDG_RUNTIME_DIR: dir } });
-  p.on('error', () => {});
-  for (let i = 0; i < 200 && !fs.existsSync(socket); i++) {
-    if (p.exitCode !== null) break;
-    await s.driver.sleep(50);
-  }
-  if (!fs.existsSync(socket)) throw new Error('PulseAudio did not start (Debian package "pulseaudio")');
-  process.env.PULSE_SERVER = `unix:${socket}`;
-  return () => { p.kill(); fs.rmSync(dir, { recursive: true, force: true }); };
 }
 
 // ------------------------------------------------------------ the page
@@ -280,7 +263,12 @@ async function visit(server, draw) {
   const affinity = (/^Cpus_allowed_list:\s*(\S+)/m.exec(fs.readFileSync('/proc/self/status', 'utf8')) || [])[1];
   console.log(`idle web=${engine} seconds=${seconds} settle=${settleSeconds} runs=${runs} cpus=${affinity} ` +
     `load=${os.loadavg().map((l) => l.toFixed(1)).join(',')}`);
-  const stopPulse = process.env.PULSE_SERVER ? () => {} : await startPulse();
+  let stopPulse = () => {};
+  if (!process.env.PULSE_SERVER) {
+    const pulse = await startPulse();
+    process.env.PULSE_SERVER = pulse.server;
+    stopPulse = pulse.stop;
+  }
   const server = await s.startServer(site);
   const rows = [];
   try {

@@ -18,6 +18,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { ENGINES } = require('./driver');
+const { startPulse } = require('./pulse');
 
 function parse(argv) {
   // The cores this process may use (taskset, a container's share), not
@@ -60,22 +61,6 @@ function stopHelpers() {
     try { process.kill(-pid, 'SIGTERM'); } catch { /* gone already */ }
   }
   for (const c of helpers) if (c.exitCode === null) c.kill();
-}
-
-// PulseAudio with only a null sink, on a socket in a folder of its own.
-async function startPulse() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'glintvale-pulse-'));
-  const socket = path.join(dir, 'native');
-  const p = helper('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
-    '--disallow-exit', '--log-target=stderr', '--log-level=error', '--load=module-null-sink sink_name=glintvale',
-    `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`],
-  { stdio: ['ignore', 'ignore', 'ignore'], env: { ...process.env, HOME: dir, XDG_RUNTIME_DIR: dir } });
-  for (let i = 0; i < 200 && !fs.existsSync(socket); i++) {
-    if (p.exitCode !== null) break;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  if (!fs.existsSync(socket)) throw new Error('PulseAudio did not start (Debian package "pulseaudio")');
-  return `unix:${socket}`;
 }
 
 // One test file in one engine. Each browser with a window gets an X display
@@ -122,7 +107,7 @@ async function main() {
   const env = { ...process.env };
   // Displays and a sound server of the run's own, whatever the session has.
   delete env.WAYLAND_DISPLAY;
-  env.PULSE_SERVER = await startPulse();
+  env.PULSE_SERVER = (await startPulse(helper)).server;
 
   // The longest files first, so the slowest engine's rooms do not start last.
   const weight = (f) => (/rooms/.test(f) ? 0 : /storage/.test(f) ? 1 : 2);
