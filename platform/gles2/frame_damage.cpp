@@ -112,13 +112,7 @@ DamageRect PictureGeometry::picture() const {
 }
 
 DamageRect PictureGeometry::bounds(const engine::QuadVertex* q) const {
-    float lx = q[0].x, hx = q[0].x, ly = q[0].y, hy = q[0].y;
-    for (int i = 1; i < 4; ++i) {
-        lx = std::min(lx, q[i].x);
-        hx = std::max(hx, q[i].x);
-        ly = std::min(ly, q[i].y);
-        hy = std::max(hy, q[i].y);
-    }
+    const auto [lx, ly, hx, hy] = boxOf(q);
     const DamageRect pic = picture();
     // A corner that is not a number says nothing of where the quad lies.
     if (!std::isfinite(lx) || !std::isfinite(hx) || !std::isfinite(ly) || !std::isfinite(hy))

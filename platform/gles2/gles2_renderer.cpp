@@ -79,13 +79,7 @@ float quadArea(const engine::QuadVertex* v, engine::Size design) {
     const float ax = v[1].x - v[0].x, ay = v[1].y - v[0].y;
     const float bx = v[2].x - v[0].x, by = v[2].y - v[0].y;
     const float area = std::abs(ax * by - ay * bx);
-    float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
-    for (int i = 1; i < 4; ++i) {
-        x0 = std::min(x0, v[i].x);
-        x1 = std::max(x1, v[i].x);
-        y0 = std::min(y0, v[i].y);
-        y1 = std::max(y1, v[i].y);
-    }
+    const auto [x0, y0, x1, y1] = boxOf(v);
     const float box = (x1 - x0) * (y1 - y0);
     if (box <= 0)
         return 0;
@@ -503,6 +497,16 @@ void Gles2Renderer::beginFrame(engine::Size designSize) {
     frameStart_ = std::chrono::steady_clock::now();
 }
 
+// Every sprite of a frame comes here: an image already drawn this frame
+// and unchanged needs no look-up.
+inline Gles2Renderer::Entry* Gles2Renderer::use(engine::Texture& texture) {
+    auto* e = static_cast<Entry*>(texture.rendererData);
+    if (e && e->usedFrame == frameNumber_ && e->slot.page >= 0 &&
+        e->revision == texture.getRevision())
+        return e;
+    return useAfresh(texture);
+}
+
 void Gles2Renderer::drawQuads(engine::Texture& texture, engine::BlendMode blend,
                               const engine::Quad* quads, std::size_t count) {
     if (count == 0)
@@ -527,7 +531,7 @@ void Gles2Renderer::drawQuads(engine::Texture& texture, engine::BlendMode blend,
     batch_.add(e, blend, quads, count);
 }
 
-Gles2Renderer::Entry* Gles2Renderer::use(engine::Texture& texture) {
+Gles2Renderer::Entry* Gles2Renderer::useAfresh(engine::Texture& texture) {
     auto* e = static_cast<Entry*>(texture.rendererData);
     if (!e || e->slot.page < 0 || e->revision != texture.getRevision())
         e = prepare(texture);
@@ -545,15 +549,9 @@ void Gles2Renderer::drawTexturedRect(engine::Texture& texture, engine::BlendMode
         Renderer::drawTexturedRect(texture, blend, m, size, rgba);  // checks where it lies
         return;
     }
-    // Every sprite of a frame comes here: an image already drawn this frame
-    // and unchanged needs no look-up.
-    auto* e = static_cast<Entry*>(texture.rendererData);
-    if (!e || e->usedFrame != frameNumber_ || e->slot.page < 0 ||
-        e->revision != texture.getRevision()) {
-        e = use(texture);
-        if (!e)
-            return;
-    }
+    Entry* e = use(texture);
+    if (!e)
+        return;
     if (blend == engine::BlendMode::Premultiplied && (rgba >> 24) == 0xFF && texture.isOpaque())
         blend = engine::BlendMode::Opaque;  // as in drawQuads
     if (e->cropped || e->slot.page < 0) {

@@ -95,6 +95,7 @@ class Gles2Renderer final : public engine::Renderer {
     // The texture's entry, made ready for this frame's drawing; null if it
     // cannot be drawn.
     Entry* use(engine::Texture& texture);
+    Entry* useAfresh(engine::Texture& texture);  // use()'s way when the image is new to the frame
     Entry* prepare(engine::Texture& texture);
     void place(Entry& entry);
     void upload(const Entry& entry, const std::uint8_t* pixels);

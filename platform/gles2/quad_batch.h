@@ -95,6 +95,21 @@ inline void clipQuadToCrop(engine::Quad& q, const UvCrop& crop) {
     clipQuadToCrop(q.v, crop);
 }
 
+// The box round a quad's four corners, in the quad's own units.
+struct QuadBox {
+    float x0, y0, x1, y1;
+};
+inline QuadBox boxOf(const engine::QuadVertex* v) {
+    QuadBox b{v[0].x, v[0].y, v[0].x, v[0].y};
+    for (int i = 1; i < 4; ++i) {
+        b.x0 = std::min(b.x0, v[i].x);
+        b.x1 = std::max(b.x1, v[i].x);
+        b.y0 = std::min(b.y0, v[i].y);
+        b.y1 = std::max(b.y1, v[i].y);
+    }
+    return b;
+}
+
 struct DrawCommand {
     int page = -1;
     engine::BlendMode blend = engine::BlendMode::Premultiplied;
