@@ -56,7 +56,7 @@ void Node::setAnchorPoint(Vec2 a) {
     if (a == anchor_)
         return;
     anchor_ = a;
-    markTransformDirty();
+    pictureChanged();
 }
 void Node::setScale(float s) {
     setScale(s, s);
@@ -66,7 +66,7 @@ void Node::setScale(float sx, float sy) {
         return;
     scaleX_ = sx;
     scaleY_ = sy;
-    markTransformDirty();
+    pictureChanged();
 }
 void Node::setScaleX(float sx) {
     setScale(sx, scaleY_);
@@ -78,13 +78,13 @@ void Node::setContentSize(Size s) {
     if (s == contentSize_)
         return;
     contentSize_ = s;
-    markTransformDirty();
+    pictureChanged();
 }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     if (ignore == ignoreAnchorForPosition_)
         return;
     ignoreAnchorForPosition_ = ignore;
-    markTransformDirty();
+    pictureChanged();
 }
 
 void Node::updateTrig() const {

@@ -46,7 +46,7 @@ class Node : public Ref {
         if (position == position_)
             return;
         position_ = position;
-        markTransformDirty();
+        pictureChanged();
     }
     void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
     Vec2 getPosition() const { return position_; }
@@ -66,7 +66,7 @@ class Node : public Ref {
             return;
         rotation_ = degrees;
         trigStale_ = true;
-        markTransformDirty();
+        pictureChanged();
     }
     float getRotation() const { return rotation_; }
     void setContentSize(Size size);
@@ -249,7 +249,6 @@ class Node : public Ref {
   private:
     friend class ActionManager;
     void detachChild(std::size_t index, bool cleanup);
-    void markTransformDirty() { pictureChanged(); }
     void updateTrig() const;
     static inline std::uint64_t pictureRevision_ = 1;
 
