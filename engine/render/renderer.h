@@ -43,6 +43,21 @@ inline std::uint32_t packPremultiplied(Color3B c, std::uint8_t opacity) {
            (static_cast<std::uint32_t>(opacity) << 24);
 }
 
+// The blend a quad is drawn with: a premultiplied one at full opacity over
+// an image with no transparent pixel needs none.
+inline BlendMode drawnBlend(BlendMode blend, std::uint32_t rgba, bool opaqueImage) {
+    return blend == BlendMode::Premultiplied && (rgba >> 24) == 0xFF && opaqueImage
+               ? BlendMode::Opaque
+               : blend;
+}
+
+// Where a run of whole-image rectangles of one image is written: room for
+// the quads, and the texture coordinates their corners take.
+struct RectRun {
+    QuadVertex* quads = nullptr;
+    float uLeft = 0, vBottom = 1, uRight = 1, vTop = 0;
+};
+
 class Renderer;
 
 // Submits one texture-filling rectangle (0,0)-(w,h) of node space.
@@ -78,6 +93,18 @@ class Renderer {
     virtual void drawTexturedRect(Texture& texture, BlendMode blend,
                                   const AffineTransform& nodeToWorld, Size size,
                                   std::uint32_t rgba);
+    // Room for up to `count` whole-image rectangles of `texture`, drawn
+    // with `blend` as given (no opacity rule applied), for the caller to
+    // write one after another (texturedRectQuad with the run's
+    // coordinates); endRects says how many it wrote. A scene of many
+    // sprites of one image is drawn so without a call per sprite. A
+    // renderer that cannot take them so gives no room (quads == nullptr),
+    // and each goes through drawTexturedRect.
+    virtual RectRun beginRects(Texture& texture, BlendMode blend, std::size_t count) {
+        (void)texture, (void)blend, (void)count;
+        return {};
+    }
+    virtual void endRects(std::size_t written) { (void)written; }
     virtual void endFrame() = 0;
     // The texture is going away; drop any GPU copy of it.
     virtual void releaseTexture(Texture& texture) { (void)texture; }

@@ -9,6 +9,7 @@
 #include "engine/director/director.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/sprite.h"
 #include "engine/scheduler/scheduler.h"
 
 namespace engine {
@@ -141,7 +142,7 @@ void Node::addChild(Node* child, int z, int tag) {
     child->parent_ = this;
     child->localZOrder_ = z;
     child->tag_ = tag;
-    child->cold().orderOfArrival = ++gArrival;
+    child->orderOfArrival_ = ++gArrival;
     childrenSorted_ = false;
     ++gGraphRevision;
     if (running_) {
@@ -206,7 +207,7 @@ void Node::sortChildren() {
                      [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
                          if (a->localZOrder_ != b->localZOrder_)
                              return a->localZOrder_ < b->localZOrder_;
-                         return a->cold_->orderOfArrival < b->cold_->orderOfArrival;
+                         return a->orderOfArrival_ < b->orderOfArrival_;
                      });
     childrenSorted_ = true;
 }
@@ -298,12 +299,24 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::
     if (!childrenSorted_)
         sortChildren();
     const std::uint8_t toChildren = cascadeOpacity_ ? shown : 255;
-    std::size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
-        children_[i]->visit(renderer, world, toChildren);
-    }
+    std::size_t behind = 0;
+    while (behind < children_.size() && children_[behind]->localZOrder_ < 0) ++behind;
+    visitChildren(renderer, world, toChildren, 0, behind);
     draw(renderer, world, shown);
-    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, toChildren);
+    visitChildren(renderer, world, toChildren, behind, children_.size());
+}
+
+void Node::visitChildren(Renderer& renderer, const AffineTransform& world, std::uint8_t opacity,
+                         std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to;) {
+        Node* child = children_[i].get();
+        if (child->isSprite_ && child->children_.empty()) {
+            i += Sprite::visitRun(renderer, world, opacity, children_.data() + i, to - i);
+        } else {
+            child->visit(renderer, world, opacity);
+            ++i;
+        }
+    }
 }
 
 void Node::draw(Renderer&, const AffineTransform&, std::uint8_t) {}

@@ -118,11 +118,12 @@ class Node : public Ref {
     void removeAllChildren();
     Node* getParent() const { return parent_; }
     const std::vector<RefPtr<Node>>& getChildren() const { return children_; }
+    bool isSprite() const { return isSprite_; }
     std::size_t getChildrenCount() const { return children_.size(); }
     Node* getChildByTag(int tag) const;
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
-    std::uint64_t getOrderOfArrival() const { return cold_ ? cold_->orderOfArrival : 0; }
+    std::uint64_t getOrderOfArrival() const { return orderOfArrival_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
     void setName(std::string name) { cold().name = std::move(name); }
@@ -219,11 +220,12 @@ class Node : public Ref {
     static void anyPictureChanged() { ++pictureRevision_; }
 
     // Laid out by use. The first 64 bytes hold what moving a node writes
-    // and drawing it reads; the next its turn, its children and (a
-    // sprite's) image. What only the tree's bookkeeping and the actions
-    // need lives apart, so a big scene walks two lines per node a frame.
-    // (Nodes are not aligned to cache lines: measured, the aligned
-    // allocations cost more than the lines they save.)
+    // and drawing it reads; then its turn, its children and (a sprite's)
+    // image. What only actions and names need lives apart, made when first
+    // needed, so a plain sprite is one allocation and sprites made one
+    // after another lie side by side in memory. (Not aligned to cache
+    // lines: measured, aligned sprites lie 256 bytes apart, leaving half
+    // the cache's sets unused, and draw slower.)
     Vec2 position_;
     float rotation_ = 0;
 
@@ -242,6 +244,7 @@ class Node : public Ref {
     mutable bool trigStale_ = false;  // cos_ and sin_ are not yet of rotation_
 
   protected:
+    bool isSprite_ = false;  // a Sprite: siblings of one image are drawn as a run
     float scaleX_ = 1, scaleY_ = 1;
     Vec2 anchor_;
     Size contentSize_;
@@ -249,6 +252,9 @@ class Node : public Ref {
   private:
     friend class ActionManager;
     void detachChild(std::size_t index, bool cleanup);
+    // Children [from, to) in order, runs of childless sprites in one go.
+    void visitChildren(Renderer& renderer, const AffineTransform& world, std::uint8_t opacity,
+                       std::size_t from, std::size_t to);
     void updateTrig() const;
     static inline std::uint64_t pictureRevision_ = 1;
 
@@ -258,7 +264,6 @@ class Node : public Ref {
         std::vector<RefPtr<Action>> actions;
         std::ptrdiff_t actionSlot = -1;
         bool steppingActions = false;
-        std::uint64_t orderOfArrival = 0;
         std::string name;
     };
     Cold& cold();
@@ -269,6 +274,9 @@ class Node : public Ref {
     Node* parent_ = nullptr;
     std::unique_ptr<Cold> cold_;
     int tag_ = -1;
+    // Kept here, not with the rarely read: every added node has one, and a
+    // node that needs nothing else then allocates nothing else.
+    std::uint64_t orderOfArrival_ = 0;
 };
 
 }  // namespace engine

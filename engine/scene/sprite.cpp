@@ -7,6 +7,7 @@ namespace engine {
 
 Sprite::Sprite() : blend_(BlendMode::Premultiplied) {
     anchor_ = {0.5f, 0.5f};
+    isSprite_ = true;
 }
 
 Sprite* Sprite::create(const std::string& file) {
@@ -46,6 +47,70 @@ void Sprite::visit(Renderer& renderer, const AffineTransform& parentToWorld,
         return;
     Sprite::draw(renderer, parentToWorld * getNodeToParentTransform(),
                  shownOpacity(opacity_, inherited));
+}
+
+std::size_t Sprite::visitRun(Renderer& renderer, const AffineTransform& parentToWorld,
+                             std::uint8_t parentOpacity, const RefPtr<Node>* nodes,
+                             std::size_t count) {
+    auto* first = static_cast<Sprite*>(nodes[0].get());
+    Texture* texture = first->texture_.get();
+    const std::uint8_t firstOpacity = shownOpacity(first->opacity_, parentOpacity);
+    if (!first->visible_ || !texture || firstOpacity == 0 || count == 1) {
+        first->visit(renderer, parentToWorld, parentOpacity);
+        return 1;
+    }
+    const bool opaqueImage = texture->isOpaque();
+    const BlendMode blend =
+        drawnBlend(first->blend_, packPremultiplied(first->color_, firstOpacity), opaqueImage);
+    const RectRun run = renderer.beginRects(*texture, blend, count);
+    if (!run.quads) {
+        first->visit(renderer, parentToWorld, parentOpacity);
+        return 1;
+    }
+    // The run ends at the first node that would be drawn otherwise; nodes
+    // that show nothing (hidden, transparent, imageless) are passed over,
+    // as their own visits would.
+    std::size_t taken = 0, written = 0;
+    Color3B color = first->color_;
+    std::uint8_t lastOpacity = firstOpacity;
+    BlendMode ownBlend = first->blend_;
+    std::uint32_t rgba = packPremultiplied(color, firstOpacity);
+    bool sameBlend = true;
+    // Sprites straight on a screen's root: their own transform is the
+    // world's, with no product to form.
+    const AffineTransform& p = parentToWorld;
+    const bool parentIsIdentity =
+        p.a == 1 && p.b == 0 && p.c == 0 && p.d == 1 && p.tx == 0 && p.ty == 0;
+    for (; taken < count; ++taken) {
+        Node* node = nodes[taken].get();
+        if (!node->isSprite() || !node->getChildren().empty())
+            break;
+        auto* s = static_cast<Sprite*>(node);
+        if (!s->visible_ || !s->texture_)
+            continue;
+        const std::uint8_t opacity = shownOpacity(s->opacity_, parentOpacity);
+        if (opacity == 0)
+            continue;
+        if (s->texture_.get() != texture)
+            break;
+        // Most sprites of a run share colour and opacity: the colour and
+        // the blend it takes are worked out once for them.
+        if (s->color_ != color || opacity != lastOpacity || s->blend_ != ownBlend) {
+            color = s->color_;
+            lastOpacity = opacity;
+            ownBlend = s->blend_;
+            rgba = packPremultiplied(color, opacity);
+            sameBlend = drawnBlend(ownBlend, rgba, opaqueImage) == blend;
+        }
+        if (!sameBlend)
+            break;
+        const AffineTransform local = s->getNodeToParentTransform();
+        texturedRectQuad(run.quads + written * 4, parentIsIdentity ? local : parentToWorld * local,
+                         s->contentSize_, rgba, run.uLeft, run.vBottom, run.uRight, run.vTop);
+        ++written;
+    }
+    renderer.endRects(written);
+    return taken;
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& m, std::uint8_t opacity) {

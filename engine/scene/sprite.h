@@ -38,6 +38,14 @@ class Sprite final : public Node {
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld,
               std::uint8_t opacity) override;
 
+    // Draws the childless sprites at the front of `nodes` (the first is
+    // one) that show one image with one blend, as one run of rectangles;
+    // gives how many of the nodes it took (at least the first). What each
+    // shows is as its own visit would draw it.
+    static std::size_t visitRun(Renderer& renderer, const AffineTransform& parentToWorld,
+                                std::uint8_t parentOpacity, const RefPtr<Node>* nodes,
+                                std::size_t count);
+
   protected:
     Sprite();
 

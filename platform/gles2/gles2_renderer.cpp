@@ -552,8 +552,7 @@ void Gles2Renderer::drawTexturedRect(engine::Texture& texture, engine::BlendMode
     Entry* e = use(texture);
     if (!e)
         return;
-    if (blend == engine::BlendMode::Premultiplied && (rgba >> 24) == 0xFF && texture.isOpaque())
-        blend = engine::BlendMode::Opaque;  // as in drawQuads
+    blend = engine::drawnBlend(blend, rgba, texture.isOpaque());  // as in drawQuads
     if (e->cropped || e->slot.page < 0) {
         engine::texturedRectQuad(batch_.append(e, blend, 1), m, size, rgba);
         return;
@@ -563,6 +562,22 @@ void Gles2Renderer::drawTexturedRect(engine::Texture& texture, engine::BlendMode
     const UvRect& uv = e->uv;
     engine::texturedRectQuad(batch_.appendPlaced(e, blend, uv), m, size, rgba, uv.u0, uv.v0 + uv.dv,
                              uv.u0 + uv.du, uv.v0);
+}
+
+engine::RectRun Gles2Renderer::beginRects(engine::Texture& texture, engine::BlendMode blend,
+                                          std::size_t count) {
+    // Images of their own page or kept cut down go one by one.
+    if (count == 0 || needsOwnPage(texture.getPixelsWide(), texture.getPixelsHigh()))
+        return {};
+    Entry* e = use(texture);
+    if (!e || e->cropped || e->slot.page < 0)
+        return {};
+    const UvRect& uv = e->uv;
+    return {batch_.appendPlaced(e, blend, uv, count), uv.u0, uv.v0 + uv.dv, uv.u0 + uv.du, uv.v0};
+}
+
+void Gles2Renderer::endRects(std::size_t written) {
+    batch_.giveBack(written);
 }
 
 void Gles2Renderer::endFrame() {

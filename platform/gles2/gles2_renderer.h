@@ -79,6 +79,9 @@ class Gles2Renderer final : public engine::Renderer {
     void drawTexturedRect(engine::Texture& texture, engine::BlendMode blend,
                           const engine::AffineTransform& nodeToWorld, engine::Size size,
                           std::uint32_t rgba) override;
+    engine::RectRun beginRects(engine::Texture& texture, engine::BlendMode blend,
+                               std::size_t count) override;
+    void endRects(std::size_t written) override;
     void endFrame() override;
     void releaseTexture(engine::Texture& texture) override;
 

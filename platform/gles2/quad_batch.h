@@ -124,6 +124,7 @@ class QuadBatch {
 
     void clear() {
         size_ = 0;
+        reserved_ = 0;
         runs_.clear();
         commands_.clear();
     }
@@ -147,9 +148,22 @@ class QuadBatch {
     // page, at `uv` (a sprite of an image kept uncropped). finish() leaves
     // them as they are while the image stays there, and writes them afresh
     // if it moved.
-    engine::QuadVertex* appendPlaced(const void* source, engine::BlendMode blend,
-                                     const UvRect& uv) {
-        return append(source, blend, 1, &uv);
+    engine::QuadVertex* appendPlaced(const void* source, engine::BlendMode blend, const UvRect& uv,
+                                     std::size_t count = 1) {
+        reserved_ = count;
+        return append(source, blend, count, &uv);
+    }
+    // Of the quads the last appendPlaced made room for, `written` were
+    // written: the rest are not the frame's.
+    void giveBack(std::size_t written) {
+        const std::size_t unused = reserved_ - std::min(written, reserved_);
+        reserved_ = 0;
+        if (unused == 0)
+            return;
+        size_ -= unused * 4;
+        runs_.back().quadCount -= unused;
+        if (runs_.back().quadCount == 0)
+            runs_.pop_back();
     }
 
     // Maps texture coordinates into the pages and forms the draws;
@@ -259,6 +273,7 @@ class QuadBatch {
     std::size_t maxQuads_;
     std::unique_ptr<engine::QuadVertex[]> data_;
     std::size_t size_ = 0, capacity_ = 0;
+    std::size_t reserved_ = 0;  // quads of the last appendPlaced not yet given back
     std::vector<Run> runs_;
     std::vector<DrawCommand> commands_;
 };

@@ -673,6 +673,46 @@ TEST_F(GlRenderer, AnImageWithNoTransparentPixelAtFullOpacityIsDrawnWithoutBlend
     }
 }
 
+TEST_F(GlRenderer, ARunOfRectanglesDrawsOnlyWhatWasWrittenIntoIt) {
+    Texture& red = keep(solid(4, 4, {255, 0, 0}, "red"));
+    Texture& green = keep(solid(4, 4, {0, 255, 0}, "green"));
+    // Strips 16 wide from x: the rectangle (0,0)-(16,64) moved along.
+    const auto strip = [](const engine::RectRun& run, std::size_t i, float x) {
+        engine::AffineTransform m;
+        m.tx = x;
+        engine::texturedRectQuad(run.quads + i * 4, m, {16, 64}, 0xFFFFFFFFu, run.uLeft,
+                                 run.vBottom, run.uRight, run.vTop);
+    };
+    // The first frame fills the run's room whole; the second writes only
+    // half of it, then asks for more and writes none: what the first left
+    // in the unwritten room must not show.
+    begin();
+    engine::RectRun run = renderer->beginRects(red, BlendMode::Opaque, 4);
+    ASSERT_NE(run.quads, nullptr);
+    for (std::size_t i = 0; i < 4; ++i) strip(run, i, 16.0f * static_cast<float>(i));
+    renderer->endRects(4);
+    renderer->endFrame();
+    EXPECT_EQ(renderer->lastFrame().quads, 4u);
+
+    begin();
+    run = renderer->beginRects(red, BlendMode::Opaque, 4);
+    ASSERT_NE(run.quads, nullptr);
+    strip(run, 0, 0);
+    strip(run, 1, 16);
+    renderer->endRects(2);
+    run = renderer->beginRects(red, BlendMode::Opaque, 3);
+    renderer->endRects(0);
+    draw(green, rect(48, 0, 64, 64), BlendMode::Opaque);
+    renderer->endFrame();
+    EXPECT_EQ(renderer->lastFrame().quads, 3u);
+    EXPECT_EQ(renderer->lastFrame().drawCalls, 1u) << "one page, one blend";
+    const auto px = target->readPixels();
+    expectNear(at(px, 8, 32), {255, 0, 0}, "the first strip");
+    expectNear(at(px, 24, 32), {255, 0, 0}, "the second strip");
+    expectNear(at(px, 40, 32), {0, 0, 0}, "room given back");
+    expectNear(at(px, 56, 32), {0, 255, 0}, "what came after the run");
+}
+
 TEST_F(GlRenderer, ATargetThatKeepsItsPictureGetsOnlyWhatChangedAndWhatCannotBeComparedWhole) {
     Texture& ground = keep(solid(4, 4, {90, 90, 90}, "ground"));
     Texture& square = keep(solid(4, 4, {255, 0, 0}, "square"));
