@@ -147,7 +147,7 @@ void Node::addChild(Node* child, int z, int tag) {
     ++gGraphRevision;
     if (running_) {
         child->onEnter();
-        ++pictureRevision_;
+        pictureTouched_ = true;
     }
 }
 
@@ -155,7 +155,7 @@ void Node::detachChild(std::size_t index, bool doCleanup) {
     RefPtr<Node> child = children_[index];
     if (child->running_) {
         child->onExit();
-        ++pictureRevision_;
+        pictureTouched_ = true;
     }
     if (doCleanup)
         child->cleanup();

@@ -136,8 +136,17 @@ class Node : public Ref {
     // keeping a copy up to date in every node. The turn's sine and cosine
     // are kept until the angle changes (most nodes move without turning).
     AffineTransform getNodeToParentTransform() const {
+        keepTurnCurrent();
+        return transformWithKeptTurn();
+    }
+    // Works out the turn's sine and cosine if the angle changed since.
+    void keepTurnCurrent() const {
         if (trigStale_)
             updateTrig();
+    }
+    // getNodeToParentTransform() for a node whose turn is current: no call
+    // out, so a loop over many nodes keeps its values in registers.
+    AffineTransform transformWithKeptTurn() const {
         const float ax = anchor_.x * contentSize_.width, ay = anchor_.y * contentSize_.height;
         float px = position_.x, py = position_.y;
         if (ignoreAnchorForPosition_) {
@@ -200,7 +209,13 @@ class Node : public Ref {
     // hidden, given another image or text, added, removed or reordered, or
     // a particle effect in it lives. The director draws a frame only when
     // it moved on since the last picture.
-    static std::uint64_t pictureRevision() { return pictureRevision_; }
+    static std::uint64_t pictureRevision() {
+        if (pictureTouched_) {
+            pictureTouched_ = false;
+            ++pictureRevision_;
+        }
+        return pictureRevision_;
+    }
 
   protected:
     Node();
@@ -213,11 +228,13 @@ class Node : public Ref {
 
     // What this node shows changed. Nodes outside the running scene show
     // nothing, so only theirs count (adding one to the scene counts).
+    // (A flag, not a count: a frame's thousands of changes are stores of
+    // one value, not a chain of increments each waiting for the last.)
     void pictureChanged() {
         if (running_)
-            ++pictureRevision_;
+            pictureTouched_ = true;
     }
-    static void anyPictureChanged() { ++pictureRevision_; }
+    static void anyPictureChanged() { pictureTouched_ = true; }
 
     // Laid out by use. The first 64 bytes hold what moving a node writes
     // and drawing it reads; then its turn, its children and (a sprite's)
@@ -257,6 +274,7 @@ class Node : public Ref {
                        std::size_t from, std::size_t to);
     void updateTrig() const;
     static inline std::uint64_t pictureRevision_ = 1;
+    static inline bool pictureTouched_ = false;  // changed since pictureRevision() was read
 
     // What is rarely read: made the first time it is needed.
     struct Cold {

@@ -1,5 +1,7 @@
 #include "engine/scene/sprite.h"
 
+#include <algorithm>
+
 #include "engine/director/director.h"
 #include "engine/render/renderer.h"
 
@@ -49,6 +51,10 @@ void Sprite::visit(Renderer& renderer, const AffineTransform& parentToWorld,
                  shownOpacity(opacity_, inherited));
 }
 
+namespace {
+constexpr std::size_t kTurnsAhead = 32;
+}  // namespace
+
 std::size_t Sprite::visitRun(Renderer& renderer, const AffineTransform& parentToWorld,
                              std::uint8_t parentOpacity, const RefPtr<Node>* nodes,
                              std::size_t count) {
@@ -82,6 +88,12 @@ std::size_t Sprite::visitRun(Renderer& renderer, const AffineTransform& parentTo
     const bool parentIsIdentity =
         p.a == 1 && p.b == 0 && p.c == 0 && p.d == 1 && p.tx == 0 && p.ty == 0;
     for (; taken < count; ++taken) {
+        // Turns are worked out a handful of nodes ahead, out of the loop
+        // that writes the corners (a call in it would spill its registers).
+        if (taken % kTurnsAhead == 0) {
+            const std::size_t end = std::min(count, taken + kTurnsAhead);
+            for (std::size_t i = taken; i < end; ++i) nodes[i]->keepTurnCurrent();
+        }
         Node* node = nodes[taken].get();
         if (!node->isSprite() || !node->getChildren().empty())
             break;
@@ -104,7 +116,7 @@ std::size_t Sprite::visitRun(Renderer& renderer, const AffineTransform& parentTo
         }
         if (!sameBlend)
             break;
-        const AffineTransform local = s->getNodeToParentTransform();
+        const AffineTransform local = s->transformWithKeptTurn();
         texturedRectQuad(run.quads + written * 4, parentIsIdentity ? local : parentToWorld * local,
                          s->contentSize_, rgba, run.uLeft, run.vBottom, run.uRight, run.vTop);
         ++written;
