@@ -27,16 +27,28 @@ Sprite* Sprite::createWithTexture(Texture* texture) {
 }
 
 void Sprite::setTexture(const std::string& file) {
-    setTexture(Director::getInstance()->getTextureCache()->addImage(file));
-    file_ = file;
+    Texture* texture = Director::getInstance()->getTextureCache()->addImage(file);
+    setTexture(texture);
+    fromFile_ = true;
+    if (!texture)
+        missingFile_ = std::make_unique<std::string>(file);
 }
 
 void Sprite::setTexture(Texture* texture) {
     if (texture != texture_.get())
         pictureChanged();
     texture_ = texture;
-    file_.clear();
+    fromFile_ = false;
+    missingFile_.reset();
     setContentSize(texture ? texture->getContentSize() : Size{});
+}
+
+const std::string& Sprite::getFileName() const {
+    static const std::string none;
+    if (!fromFile_)
+        return none;
+    // The cache names an image by the file it was asked for.
+    return texture_ ? texture_->getName() : missingFile_ ? *missingFile_ : none;
 }
 
 void Sprite::visit(Renderer& renderer, const AffineTransform& parentToWorld,

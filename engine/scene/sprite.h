@@ -2,6 +2,7 @@
 // centred on its position unless the anchor point says otherwise.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/assets/texture.h"
@@ -23,7 +24,7 @@ class Sprite final : public Node {
     void setTexture(Texture* texture);
     Texture* getTexture() const { return texture_.get(); }
     // The file the image came from ("" for generated textures).
-    const std::string& getFileName() const { return file_; }
+    const std::string& getFileName() const;
     void setBlendMode(BlendMode mode) {
         if (mode != blend_) {
             blend_ = mode;
@@ -53,8 +54,12 @@ class Sprite final : public Node {
     // What drawing reads, in the node's second cache line; the file name
     // only tools ask for.
     BlendMode blend_;
+    // The file name is the cached image's own; only a file that gave no
+    // image keeps its name here. (Kept out of the sprite: nodes made one
+    // after another lie closer in memory, and a frame walks fewer lines.)
+    bool fromFile_ = false;
     RefPtr<Texture> texture_;
-    std::string file_;
+    std::unique_ptr<std::string> missingFile_;
 };
 
 }  // namespace engine

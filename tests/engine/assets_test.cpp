@@ -74,6 +74,21 @@ TEST_F(AssetsTest, AMissingImageGivesAnEmptySpriteAndOneWarningForAnyNumberOfSpr
     EXPECT_EQ(a->getContentSize(), Size(0, 0));
     EXPECT_FALSE(a->getBoundingBox().containsPoint(a->getPosition() + Vec2{1, 1}));
     EXPECT_EQ(warningCount() - before, 1);
+    EXPECT_EQ(a->getFileName(), "Nope.png") << "tools still find it by its file";
+}
+
+TEST_F(AssetsTest, ASpriteTellsTheFileItsImageCameFromWhileItShowsIt) {
+    copyReal("PlayBtn.png");
+    Sprite* s = Sprite::create("PlayBtn.png");
+    EXPECT_EQ(s->getFileName(), "PlayBtn.png");
+    s->setTexture("Nope.png");
+    EXPECT_EQ(s->getFileName(), "Nope.png");
+    s->setTexture("PlayBtn.png");
+    EXPECT_EQ(s->getFileName(), "PlayBtn.png");
+    const RefPtr<Texture> made(Texture::createFromPixels(1, 1, {1, 2, 3, 255}, "made"));
+    s->setTexture(made.get());
+    EXPECT_EQ(s->getFileName(), "") << "an image made in code has no file";
+    EXPECT_EQ(Sprite::createWithTexture(made.get())->getFileName(), "");
 }
 
 TEST_F(AssetsTest, AMalformedImageIsReportedAndDoesNotCrash) {
