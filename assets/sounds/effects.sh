@@ -27,14 +27,14 @@ case "$recipe" in
   tap)
     # A soft "bloop": a sine gliding up as it dies away, like a bubble popping.
     "$SOX" -n "${rate[@]}" "$wav" synth 0.11 sine 380/900 fade q 0.003 0.11 0.09 \
-      lowpass 2500 gain -n -12 pad 0.005 0.02
+      lowpass 2500 gain -n -14 pad 0.005 0.02
     ;;
   click)
     # A short wooden "tock": two damped partials and a hint of noise.
     "$SOX" -m -v 0.5 "|$SOX -n -r 44100 -c 1 -p synth 0.05 sine 1250 fade q 0.001 0.05 0.045" \
                -v 0.25 "|$SOX -n -r 44100 -c 1 -p synth 0.03 sine 2600 fade q 0.001 0.03 0.028" \
                -v 0.12 "|$SOX -n -r 44100 -c 1 -p synth 0.012 pinknoise fade q 0.001 0.012 0.01 highpass 1500" \
-      "$wav" lowpass 5000 gain -n -12 pad 0.003 0.02
+      "$wav" lowpass 5000 gain -n -14 pad 0.003 0.02
     ;;
   sparkle)
     # A quick rising twinkle: C6 E6 G6 C7 G7 as soft bells, with a little
@@ -45,7 +45,7 @@ case "$recipe" in
     note "$work/n4.wav" 2093.0 0.65 0.18 -5
     note "$work/n5.wav" 3136.0 0.55 0.26 -11
     "$SOX" -m -v 0.3 "$work/n1.wav" -v 0.3 "$work/n2.wav" -v 0.3 "$work/n3.wav" -v 0.3 "$work/n4.wav" -v 0.3 "$work/n5.wav" \
-      "$wav" lowpass 7000 reverb 30 50 40 gain -n -12 pad 0 0.05
+      "$wav" lowpass 7000 reverb 30 50 40 gain -n -14 pad 0 0.05
     ;;
   *)
     fail "$name" "no recipe called '$recipe' in effects.sh"
