@@ -74,8 +74,14 @@ async function assertKeptWhole(page, what) {
 const gets = (server, file) => server.requests().filter((r) => r.method === 'GET' && r.path === '/' + file).length;
 // Messages a page of a test may give: a file of the old build gone from the
 // server (the browser says so), and the page's note that it loads the new one.
+// Firefox also reports a request still passing through the worker when the
+// test navigates away from its page as an error of that page, at times with
+// no address at all; the page it was for is gone, and the checks of each
+// visit find any file that did not arrive whole or is not kept.
+const LEFT_BEHIND = /^(Error: )?Failed to load ‘[^’]*’\. A ServiceWorker intercepted the request and encountered an unexpected error\.$/;
 const unexpected = (log) => log.console.filter((m) => (m.type === 'error' &&
-  !/404|Not Found|Failed to load resource|package error/i.test(m.text)) || /cannot be decoded/.test(m.text));
+  !/404|Not Found|Failed to load resource|package error/i.test(m.text) &&
+  !(s.driver.engine === 'firefox' && LEFT_BEHIND.test(m.text))) || /cannot be decoded/.test(m.text));
 
 test('a new build deployed between visits runs from the visit after the one that found it, whole and offline', async () => {
   const server = await s.startServer(A, { swappable: true });
