@@ -184,7 +184,8 @@ function brokenSite() {
 }
 
 test('a broken download is never kept, and a later visit keeps the whole file', async () => {
-  const server = await s.startServer(brokenSite(), { swappable: true });
+  const broken = brokenSite();
+  const server = await s.startServer(broken, { swappable: true });
   const browser = await s.driver.open({ width: 768, height: 1280, scale: 1 });
   try {
     const page = await browser.page();
@@ -208,5 +209,6 @@ test('a broken download is never kept, and a later visit keeps the whole file', 
   } finally {
     await browser.close();
     await server.stop();
+    fs.rmSync(broken, { recursive: true, force: true });
   }
 });
