@@ -78,8 +78,8 @@ std::size_t Sprite::visitRun(Renderer& renderer, const AffineTransform& parentTo
         return 1;
     }
     const bool opaqueImage = texture->isOpaque();
-    const BlendMode blend =
-        drawnBlend(first->blend_, packPremultiplied(first->color_, firstOpacity), opaqueImage);
+    std::uint32_t rgba = packPremultiplied(first->color_, firstOpacity);
+    const BlendMode blend = drawnBlend(first->blend_, rgba, opaqueImage);
     const RectRun run = renderer.beginRects(*texture, blend, count);
     if (!run.quads) {
         first->visit(renderer, parentToWorld, parentOpacity);
@@ -92,7 +92,6 @@ std::size_t Sprite::visitRun(Renderer& renderer, const AffineTransform& parentTo
     Color3B color = first->color_;
     std::uint8_t lastOpacity = firstOpacity;
     BlendMode ownBlend = first->blend_;
-    std::uint32_t rgba = packPremultiplied(color, firstOpacity);
     bool sameBlend = true;
     // Sprites straight on a screen's root: their own transform is the
     // world's, with no product to form.
